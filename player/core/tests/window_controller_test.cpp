@@ -1,0 +1,586 @@
+// The roster window's behaviour over a view that records what it is told, on real files.
+#include "window_controller.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace player {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A list box, a text box and four labels in memory. Message boxes are answered from a queue; a
+// question nobody answered fails the test.
+class RecordingView : public WindowView {
+ public:
+  void ShowLines(const std::vector<std::string>& shown, int selectedLine) override {
+    lines = shown;
+    selected = selectedLine;
+  }
+  int SelectedLine() const override { return selected; }
+  std::string Text() const override { return text; }
+  void SetText(const std::string& t) override { text = t; }
+  void SetLabelLook(CommandLabel label, LabelLook look) override {
+    looks[static_cast<int>(label)] = look;
+  }
+  void SetLabelToolTip(CommandLabel label, const std::string& tip) override {
+    tips[static_cast<int>(label)] = tip;
+  }
+  MessageAnswer ShowMessage(const WindowMessage& message) override {
+    messages.push_back(message);
+    if (message.buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    if (answers.empty()) {
+      ADD_FAILURE() << "unanswered question: " << message.text;
+      return MessageAnswer::No;
+    }
+    const MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void CloseWindow() override { closed = true; }
+
+  std::vector<std::string> lines;
+  int selected = -1;
+  std::string text;
+  std::array<LabelLook, 5> looks{};
+  std::array<std::optional<std::string>, 5> tips;
+  std::vector<WindowMessage> messages;
+  std::deque<MessageAnswer> answers;
+  bool closed = false;
+};
+
+// Slots of the test glyph table and the GB2312 code each draws; every other slot is empty, so
+// any other Chinese character (王, for one) is refused.
+struct Glyph {
+  int slot;
+  std::uint8_t first, second;
+};
+constexpr Glyph TestGlyphs[] = {
+    {300, 0xD5, 0xC5},  // 张, stored as 92 AC
+    {301, 0xC8, 0xFD},  // 三, stored as 92 AD
+    {302, 0xC0, 0xEE},  // 李
+    {303, 0xCB, 0xC4},  // 四
+};
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+fs::path MakeTempFolder() {
+  char pattern[] = "/tmp/player_window_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  return pattern;
+}
+
+class WindowControllerTest : public ::testing::Test {
+ protected:
+  ~WindowControllerTest() override { fs::remove_all(folder_); }
+
+  void WriteFile(const std::string& name, const std::string& content) {
+    std::ofstream(folder_ / name, std::ios::binary) << content;
+  }
+  std::optional<std::string> ReadFile(const std::string& name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void WriteGlyphs() {
+    std::string table(GlyphFileSize, '\0');
+    for (const Glyph& g : TestGlyphs) {
+      table[g.slot] = static_cast<char>(g.second);
+      table[GlyphSlots + g.slot] = static_cast<char>(g.first);
+    }
+    WriteFile("gtc.dat", table);
+  }
+  std::string RosterPath() const { return (folder_ / "players.txt").string(); }
+
+  // Starts on the test glyph table and the given players.txt (none when nullopt).
+  void StartWith(std::optional<std::string> rosterFile) {
+    WriteGlyphs();
+    if (rosterFile) WriteFile("players.txt", *rosterFile);
+    ASSERT_TRUE(controller_.Start());
+    ASSERT_TRUE(view_.messages.empty());
+  }
+  void StartWithNames(int count) {
+    std::string file;
+    for (int i = 0; i < count; ++i) file += "n" + std::to_string(i) + "\r\n";
+    StartWith(file);
+  }
+
+  void Type(const std::string& text) { view_.text = text; }
+  void Select(int line) {
+    view_.selected = line;
+    controller_.ListClicked();
+  }
+  void Click(CommandLabel label) { controller_.LabelClicked(label); }
+  LabelLook Look(CommandLabel label) const { return view_.looks[static_cast<int>(label)]; }
+  std::optional<std::string> Tip(CommandLabel label) const {
+    return view_.tips[static_cast<int>(label)];
+  }
+  // The one message shown since the last call.
+  WindowMessage TakeMessage() {
+    EXPECT_EQ(view_.messages.size(), 1u);
+    WindowMessage m = view_.messages.empty() ? WindowMessage{} : view_.messages.back();
+    view_.messages.clear();
+    return m;
+  }
+
+  using Lines = std::vector<std::string>;
+
+  const fs::path folder_ = MakeTempFolder();
+  RecordingView view_;
+  WindowController controller_{view_, folder_};
+};
+
+// --- start-up ---------------------------------------------------------------------------------
+
+struct BadGlyphCase {
+  const char* name;
+  long size;  // -1: no gtc.dat
+  std::optional<std::string> roster;
+};
+
+class BadGlyphFile : public ::testing::TestWithParam<BadGlyphCase> {};
+
+TEST_P(BadGlyphFile, EndsTheProgramAndLeavesTheRosterAlone) {
+  const BadGlyphCase& c = GetParam();
+  const fs::path folder = MakeTempFolder();
+  if (c.size >= 0) std::ofstream(folder / "gtc.dat", std::ios::binary) << std::string(c.size, 'x');
+  if (c.roster) std::ofstream(folder / "players.txt", std::ios::binary) << *c.roster;
+
+  RecordingView view;
+  WindowController controller(view, folder);
+  EXPECT_FALSE(controller.Start());
+
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].text, "字库文件损坏！");
+  EXPECT_EQ(view.messages[0].title, "错误");
+  EXPECT_EQ(view.messages[0].buttons, MessageButtons::Ok);
+  EXPECT_TRUE(view.lines.empty());
+  if (c.roster) {
+    std::ifstream in(folder / "players.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), *c.roster);
+  } else {
+    EXPECT_FALSE(fs::exists(folder / "players.txt"));
+  }
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, BadGlyphFile,
+                         ::testing::Values(BadGlyphCase{"missing", -1, std::nullopt},
+                                           BadGlyphCase{"short", 5119, std::nullopt},
+                                           BadGlyphCase{"long", 5121, std::nullopt},
+                                           BadGlyphCase{"missing_with_roster", -1, "Ann\r\n"},
+                                           BadGlyphCase{"short_with_roster", 5119, "Ann\r\n"},
+                                           BadGlyphCase{"long_with_roster", 5121, "Ann\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowControllerTest, StartShowsTheRosterWithTheTopLineSelected) {
+  StartWith("Bob\r\n" + Bytes({0x92, 0xAC, 0x92, 0xAD}) + "\r\nAnn\r\n");
+  EXPECT_EQ(view_.lines, (Lines{"Bob", "张三", "Ann"}));
+  EXPECT_EQ(view_.selected, 0);
+  EXPECT_EQ(view_.text, "Bob");
+  EXPECT_EQ(controller_.HoverLabel(), CommandLabel::None);
+}
+
+TEST_F(WindowControllerTest, MissingRosterIsCreatedEmptyAndNothingIsSelected) {
+  StartWith(std::nullopt);
+  EXPECT_TRUE(view_.lines.empty());
+  EXPECT_EQ(view_.selected, -1);
+  EXPECT_EQ(view_.text, "");
+  EXPECT_EQ(ReadFile("players.txt"), "");
+}
+
+TEST_F(WindowControllerTest, EmptyRosterAsksForASelectionOnModifyAndDelete) {
+  StartWith("");
+  EXPECT_TRUE(view_.lines.empty());
+  EXPECT_EQ(view_.selected, -1);
+  Type("Ann");
+
+  Click(CommandLabel::Modify);
+  WindowMessage m = TakeMessage();
+  EXPECT_EQ(m.text, "请选取要修改的玩家名字！");
+  EXPECT_EQ(m.title, "错误");
+  EXPECT_EQ(m.buttons, MessageButtons::Ok);
+
+  Click(CommandLabel::Delete);
+  m = TakeMessage();
+  EXPECT_EQ(m.text, "请选取要删除的玩家名字！");
+  EXPECT_EQ(m.title, "错误");
+  EXPECT_EQ(ReadFile("players.txt"), "");
+}
+
+TEST_F(WindowControllerTest, UnreadableRosterIsReportedByNameAndEndsTheProgram) {
+  WriteGlyphs();
+  fs::create_directory(folder_ / "players.txt");
+  EXPECT_FALSE(controller_.Start());
+  const WindowMessage m = TakeMessage();
+  EXPECT_EQ(m.text, "无法读取玩家名单文件“" + RosterPath() + "”，程序将退出。");
+  EXPECT_EQ(m.title, "错误");
+  EXPECT_TRUE(fs::is_directory(folder_ / "players.txt"));
+}
+
+// --- add ------------------------------------------------------------------------------------
+
+TEST_F(WindowControllerTest, AddPutsTheNameOnTopAndFirstInTheFile) {
+  StartWith("Bob\r\nAnn\r\n");
+  Select(1);
+  Type("张三");
+  Click(CommandLabel::Add);
+  EXPECT_TRUE(view_.messages.empty());
+  EXPECT_EQ(view_.lines, (Lines{"张三", "Bob", "Ann"}));
+  EXPECT_EQ(view_.text, "张三");
+  EXPECT_EQ(view_.selected, 2) << "the selected name keeps its selection";
+  EXPECT_EQ(ReadFile("players.txt"), Bytes({0x92, 0xAC, 0x92, 0xAD}) + "\r\nBob\r\nAnn\r\n");
+}
+
+TEST_F(WindowControllerTest, AddToAnEmptyRosterSelectsNothing) {
+  StartWith(std::nullopt);
+  Type("Ann");
+  Click(CommandLabel::Add);
+  EXPECT_EQ(view_.lines, Lines{"Ann"});
+  EXPECT_EQ(view_.selected, -1);
+  EXPECT_EQ(ReadFile("players.txt"), "Ann\r\n");
+}
+
+// Inputs that add nothing and write nothing. The file's last record has no line end, so any
+// rewrite would drop it.
+TEST_F(WindowControllerTest, AddIgnoresEmptyAndListedNamesSilently) {
+  StartWith("Bob\r\nAnn\r\ntail");
+  for (const char* text : {"", "Ann", "Bob"}) {
+    Type(text);
+    Click(CommandLabel::Add);
+    EXPECT_TRUE(view_.messages.empty()) << text;
+    EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"})) << text;
+    EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\ntail") << text;
+  }
+}
+
+TEST_F(WindowControllerTest, AddTakesANameThatDiffersOnlyInCase) {
+  StartWith("Ann\r\n");
+  Type("ann");
+  Click(CommandLabel::Add);
+  EXPECT_EQ(view_.lines, (Lines{"ann", "Ann"}));
+  EXPECT_EQ(ReadFile("players.txt"), "ann\r\nAnn\r\n");
+}
+
+struct RefusalCase {
+  const char* text;
+  const char* refused;
+};
+
+class Refusal : public WindowControllerTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, AddNamesTheRefusedCharacterAndChangesNothing) {
+  StartWith("Bob\r\ntail");
+  Type(GetParam().text);
+  Click(CommandLabel::Add);
+  const WindowMessage m = TakeMessage();
+  EXPECT_EQ(m.text,
+            std::string("对不起，游戏字库不支持“") + GetParam().refused + "”字，请改用其它汉字。");
+  EXPECT_EQ(m.title, "字库");
+  EXPECT_EQ(m.buttons, MessageButtons::Ok);
+  EXPECT_EQ(view_.lines, Lines{"Bob"});
+  EXPECT_EQ(view_.text, GetParam().text);
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\ntail");
+}
+
+TEST_P(Refusal, ModifyNamesTheRefusedCharacterAndChangesNothing) {
+  StartWith("Bob\r\ntail");
+  Type(GetParam().text);
+  Click(CommandLabel::Modify);
+  const WindowMessage m = TakeMessage();
+  EXPECT_EQ(m.text,
+            std::string("对不起，游戏字库不支持“") + GetParam().refused + "”字，请改用其它汉字。");
+  EXPECT_EQ(m.title, "字库");
+  EXPECT_EQ(view_.lines, Lines{"Bob"});
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\ntail");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowControllerTest, Refusal,
+                         ::testing::Values(RefusalCase{"王", "王"},      // GB2312, no slot
+                                           RefusalCase{"张王李", "王"},  // first refused
+                                           RefusalCase{"Ann龘", "龘"},   // GBK extension
+                                           RefusalCase{"a€b", "€"}));    // not two bytes
+
+TEST_F(WindowControllerTest, AddToAFullRosterIsRefusedWithAMessage) {
+  StartWithNames(RosterCapacity);
+  const std::string before = *ReadFile("players.txt");
+  Type("Zed");
+  Click(CommandLabel::Add);
+  const WindowMessage m = TakeMessage();
+  EXPECT_EQ(m.text, "玩家名单已满（最多51个名字），请先删除一个玩家再新增。");
+  EXPECT_EQ(m.title, "错误");
+  EXPECT_EQ(view_.lines.size(), static_cast<size_t>(RosterCapacity));
+  EXPECT_EQ(controller_.CurrentRoster().count, RosterCapacity);
+  EXPECT_EQ(ReadFile("players.txt"), before);
+
+  // A listed name stays a silent no-op, full or not.
+  Type("n7");
+  Click(CommandLabel::Add);
+  EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(WindowControllerTest, AddFillsTheRosterUpToItsCapacity) {
+  StartWithNames(RosterCapacity - 1);
+  Type("Zed");
+  Click(CommandLabel::Add);
+  EXPECT_TRUE(view_.messages.empty());
+  ASSERT_EQ(view_.lines.size(), static_cast<size_t>(RosterCapacity));
+  EXPECT_EQ(view_.lines.front(), "Zed");
+  EXPECT_EQ(view_.lines.back(), "n49");
+}
+
+// --- modify ---------------------------------------------------------------------------------
+
+TEST_F(WindowControllerTest, ModifyRenamesTheSelectedLineInPlace) {
+  StartWith("Bob\r\nAnn\r\nCid\r\n");
+  Select(1);
+  EXPECT_EQ(view_.text, "Ann");
+  Type("李四");
+  Click(CommandLabel::Modify);
+  EXPECT_TRUE(view_.messages.empty());
+  EXPECT_EQ(view_.lines, (Lines{"Bob", "李四", "Cid"}));
+  EXPECT_EQ(view_.selected, 1);
+  EXPECT_EQ(view_.text, "李四");
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\n" + Bytes({0x92, 0xAE, 0x92, 0xAF}) + "\r\nCid\r\n");
+}
+
+TEST_F(WindowControllerTest, ModifyIgnoresAnUnchangedOrEmptyText) {
+  StartWith("Bob\r\nAnn\r\ntail");
+  Select(1);
+  for (const char* text : {"Ann", ""}) {
+    Type(text);
+    Click(CommandLabel::Modify);
+    EXPECT_TRUE(view_.messages.empty()) << text;
+    EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"})) << text;
+    EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\ntail") << text;
+  }
+}
+
+TEST_F(WindowControllerTest, ModifyAcceptsTheNameOfAnotherLine) {
+  StartWith("Bob\r\nAnn\r\n");
+  Select(1);
+  Type("Bob");
+  Click(CommandLabel::Modify);
+  EXPECT_TRUE(view_.messages.empty());
+  EXPECT_EQ(view_.lines, (Lines{"Bob", "Bob"}));
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nBob\r\n");
+}
+
+// --- delete ---------------------------------------------------------------------------------
+
+TEST_F(WindowControllerTest, DeleteAsksAboutTheSelectedLine) {
+  StartWith("Bob\r\n" + Bytes({0x92, 0xAC, 0x92, 0xAD}) + "\r\nAnn\r\n");
+  Select(1);
+  view_.answers.push_back(MessageAnswer::No);
+  Click(CommandLabel::Delete);
+  const WindowMessage m = TakeMessage();
+  EXPECT_EQ(m.text, "确实要删除“张三”吗？");
+  EXPECT_EQ(m.title, "Player");
+  EXPECT_EQ(m.buttons, MessageButtons::YesNo);
+}
+
+TEST_F(WindowControllerTest, DeclinedDeleteRewritesTheSameBytesAndShowsTheSelection) {
+  const std::string file = "Bob\r\n" + Bytes({0x92, 0xAC, 0x90, 0x92, 0xAD}) + "\r\nAnn\r\n";
+  StartWith(file);
+  Select(1);
+  Type("typed");
+  view_.answers.push_back(MessageAnswer::No);
+  Click(CommandLabel::Delete);
+  EXPECT_EQ(view_.lines, (Lines{"Bob", "张三", "Ann"}));
+  EXPECT_EQ(view_.selected, 1);
+  EXPECT_EQ(view_.text, "张三");
+  EXPECT_EQ(ReadFile("players.txt"), file) << "a stray byte inside a record is kept";
+}
+
+TEST_F(WindowControllerTest, DeclinedDeleteStillRewritesTheFile) {
+  StartWith("Bob\r\ntail");
+  view_.answers.push_back(MessageAnswer::No);
+  Click(CommandLabel::Delete);
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\n");
+}
+
+struct DeleteCase {
+  const char* name;
+  int line;
+  std::vector<std::string> after;
+  int selectedAfter;
+  const char* textAfter;
+  const char* fileAfter;
+};
+
+class DeleteLine : public WindowControllerTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteLine, RemovesItAndKeepsTheSelectionWhereALineIsLeft) {
+  const DeleteCase& c = GetParam();
+  StartWith("Bob\r\nAnn\r\nCid\r\n");
+  Select(c.line);
+  view_.answers.push_back(MessageAnswer::Yes);
+  Click(CommandLabel::Delete);
+  EXPECT_EQ(view_.lines, c.after);
+  EXPECT_EQ(view_.selected, c.selectedAfter);
+  EXPECT_EQ(view_.text, c.textAfter);
+  EXPECT_EQ(ReadFile("players.txt"), c.fileAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowControllerTest, DeleteLine,
+    ::testing::Values(DeleteCase{"top", 0, {"Ann", "Cid"}, 0, "Ann", "Ann\r\nCid\r\n"},
+                      DeleteCase{"middle", 1, {"Bob", "Cid"}, 1, "Cid", "Bob\r\nCid\r\n"},
+                      DeleteCase{"last", 2, {"Bob", "Ann"}, -1, "", "Bob\r\nAnn\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowControllerTest, DeletingTheOnlyNameLeavesAnEmptyFile) {
+  StartWith("Bob\r\n");
+  view_.answers.push_back(MessageAnswer::Yes);
+  Click(CommandLabel::Delete);
+  EXPECT_EQ(TakeMessage().text, "确实要删除“Bob”吗？");
+  EXPECT_TRUE(view_.lines.empty());
+  EXPECT_EQ(view_.selected, -1);
+  EXPECT_EQ(view_.text, "");
+  EXPECT_EQ(ReadFile("players.txt"), "");
+
+  Click(CommandLabel::Delete);
+  EXPECT_EQ(TakeMessage().text, "请选取要删除的玩家名字！");
+}
+
+// --- a roster file that cannot be written ----------------------------------------------------
+
+// A directory where players.txt should be cannot be replaced, even by root.
+TEST_F(WindowControllerTest, FailedWriteIsReportedAndTheWindowKeepsWhatIsOnDisk) {
+  StartWith("Bob\r\nAnn\r\n");
+  fs::remove(folder_ / "players.txt");
+  fs::create_directories(folder_ / "players.txt" / "inside");
+  const std::string failure = "无法写入玩家名单文件“" + RosterPath() + "”，名单保持原样。";
+
+  Type("Cid");
+  Click(CommandLabel::Add);
+  WindowMessage m = TakeMessage();
+  EXPECT_EQ(m.text, failure);
+  EXPECT_EQ(m.title, "错误");
+  EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"}));
+
+  Select(1);
+  Type("Dan");
+  Click(CommandLabel::Modify);
+  EXPECT_EQ(TakeMessage().text, failure);
+  EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"}));
+
+  view_.answers.push_back(MessageAnswer::Yes);
+  Click(CommandLabel::Delete);
+  ASSERT_EQ(view_.messages.size(), 2u);
+  EXPECT_EQ(view_.messages[1].text, failure);
+  view_.messages.clear();
+  EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"}));
+  EXPECT_EQ(view_.selected, 1);
+  EXPECT_EQ(view_.text, "Ann");
+  EXPECT_EQ(controller_.CurrentRoster().count, 2);
+  EXPECT_TRUE(fs::is_directory(folder_ / "players.txt" / "inside"));
+
+  // Once the file can be written again, the roster goes on from what it showed.
+  fs::remove_all(folder_ / "players.txt");
+  Type("Cid");
+  Click(CommandLabel::Add);
+  EXPECT_TRUE(view_.messages.empty());
+  EXPECT_EQ(ReadFile("players.txt"), "Cid\r\nBob\r\nAnn\r\n");
+}
+
+// --- list, exit -----------------------------------------------------------------------------
+
+TEST_F(WindowControllerTest, ClickOnTheListTakesTheSelectedLineIntoTheTextBox) {
+  StartWith("Bob\r\nAnn\r\n");
+  Type("typed");
+  Select(1);
+  EXPECT_EQ(view_.text, "Ann");
+  Type("typed");
+  Select(-1);
+  EXPECT_EQ(view_.text, "");
+}
+
+TEST_F(WindowControllerTest, ExitClosesTheWindowWithoutWriting) {
+  StartWith("Bob\r\ntail");
+  Click(CommandLabel::Exit);
+  EXPECT_TRUE(view_.closed);
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\ntail");
+}
+
+// --- tool tips and hover --------------------------------------------------------------------
+
+struct TipCase {
+  CommandLabel label;
+  int selected;
+  const char* expected;
+};
+
+class ToolTip : public WindowControllerTest, public ::testing::WithParamInterface<TipCase> {};
+
+TEST_P(ToolTip, IsBuiltFromTheCurrentTexts) {
+  StartWith("Bob\r\nAnn\r\n");
+  Select(GetParam().selected);
+  Type("张三");
+  controller_.LabelMouseMove(GetParam().label, false);
+  EXPECT_EQ(Tip(GetParam().label), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowControllerTest, ToolTip,
+    ::testing::Values(TipCase{CommandLabel::Add, 1, "新增玩家----'张三'"},
+                      TipCase{CommandLabel::Modify, 1, "将选定的玩家名字改为----'张三'"},
+                      TipCase{CommandLabel::Delete, 1, "删除选定的玩家----'Ann'"},
+                      TipCase{CommandLabel::Delete, -1, "删除选定的玩家----''"},
+                      TipCase{CommandLabel::Exit, 1, "那就...886!"}));
+
+TEST_F(WindowControllerTest, HoverLookFollowsTheMouse) {
+  StartWith("Bob\r\n");
+  controller_.LabelMouseMove(CommandLabel::Modify, false);
+  EXPECT_EQ(Look(CommandLabel::Modify), LabelLook::Hover);
+  EXPECT_EQ(controller_.HoverLabel(), CommandLabel::Modify);
+
+  controller_.WindowMouseMove();
+  EXPECT_EQ(Look(CommandLabel::Modify), LabelLook::Normal);
+  EXPECT_EQ(controller_.HoverLabel(), CommandLabel::None);
+}
+
+TEST_F(WindowControllerTest, MouseDownRestoresTheLookButKeepsHoverLabel) {
+  StartWith("Bob\r\n");
+  controller_.LabelMouseMove(CommandLabel::Delete, false);
+  controller_.LabelMouseDown(CommandLabel::Delete);
+  EXPECT_EQ(Look(CommandLabel::Delete), LabelLook::Normal);
+  EXPECT_EQ(controller_.HoverLabel(), CommandLabel::Delete);
+}
+
+TEST_F(WindowControllerTest, MovingWithAButtonHeldDoesNothing) {
+  StartWith("Bob\r\n");
+  controller_.LabelMouseMove(CommandLabel::Add, true);
+  EXPECT_EQ(Look(CommandLabel::Add), LabelLook::Normal);
+  EXPECT_EQ(controller_.HoverLabel(), CommandLabel::None);
+  EXPECT_FALSE(Tip(CommandLabel::Add).has_value());
+
+  controller_.LabelMouseMove(CommandLabel::Exit, false);
+  controller_.LabelMouseMove(CommandLabel::Add, true);
+  EXPECT_EQ(controller_.HoverLabel(), CommandLabel::Exit);
+  EXPECT_EQ(Look(CommandLabel::Exit), LabelLook::Hover);
+}
+
+TEST_F(WindowControllerTest, OnlyOneLabelShowsTheHoverLook) {
+  StartWith("Bob\r\n");
+  controller_.LabelMouseMove(CommandLabel::Add, false);
+  controller_.LabelMouseMove(CommandLabel::Modify, false);
+  EXPECT_EQ(Look(CommandLabel::Add), LabelLook::Normal);
+  EXPECT_EQ(Look(CommandLabel::Modify), LabelLook::Hover);
+  EXPECT_EQ(controller_.HoverLabel(), CommandLabel::Modify);
+}
+
+}  // namespace
+}  // namespace player

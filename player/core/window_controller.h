@@ -1,0 +1,63 @@
+// The roster window's behaviour, free of any toolkit: start-up, the four commands, the click on
+// the list, the hover look of the command labels and their tool tips. A front end forwards the
+// window's events here and implements WindowView for what the behaviour shows.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "game_text.h"
+#include "roster.h"
+#include "window_view.h"
+
+namespace player {
+
+inline constexpr const char* GlyphFileName = "gtc.dat";
+
+class WindowController {
+ public:
+  // `view` must outlive the controller. `folder` holds gtc.dat and players.txt.
+  WindowController(WindowView& view, std::filesystem::path folder);
+
+  // Window load. False when the program must end: the glyph table is unusable or players.txt
+  // cannot be read; the reason has been shown and players.txt is as it was.
+  [[nodiscard]] bool Start();
+
+  // A click on a command label: Add, Modify, Delete or Exit.
+  void LabelClicked(CommandLabel label);
+  // The user clicked List1 or moved its selection.
+  void ListClicked();
+
+  void LabelMouseMove(CommandLabel label, bool buttonHeld);
+  void LabelMouseDown(CommandLabel label);
+  // The mouse moved over the window where no control covers it.
+  void WindowMouseMove();
+
+  CommandLabel HoverLabel() const { return hoverLabel_; }
+  const Roster& CurrentRoster() const { return roster_; }
+
+ private:
+  void Add();
+  void Modify();
+  void Delete();
+
+  // The selected line when it is a roster entry, else -1.
+  int Selection() const;
+  std::string SelectionText() const;
+  void Show(std::string text, std::string title) const;
+  void ShowRefusal(const std::string& character) const;
+  // Writes `next` to players.txt; on success it becomes the roster, else the failure is shown
+  // and the roster, the file and the window stay as they were.
+  bool Commit(Roster& next);
+  void ShowRoster(int selected) const;
+  std::string RosterPath() const;
+
+  WindowView& view_;
+  std::filesystem::path folder_;
+  GlyphTable glyphs_{};
+  Roster roster_;
+  GameCodeTable codes_{};
+  CommandLabel hoverLabel_ = CommandLabel::None;
+};
+
+}  // namespace player
