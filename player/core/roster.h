@@ -22,6 +22,9 @@ struct Roster {
   std::array<std::string, RosterCapacity> records;  // stored bytes, without the line end
   // Records read beyond the 51st: not shown, written back behind the held ones unchanged.
   std::vector<std::string> overflow;
+  // Set when players.txt exists but could not be read: WriteRoster then refuses to replace it,
+  // so that a file this program does not understand is never overwritten by an empty roster.
+  bool fileUnread = false;
 };
 
 // What a failed file operation leaves to show: the file and the reason, for a person.
@@ -30,17 +33,29 @@ struct FileResult {
   std::string error;
 };
 
-// Fills an empty roster from players.txt in folder; a missing file is created empty.
+// A players.txt larger than this is no roster (51 names take a few kilobytes): it is left alone.
+constexpr std::uintmax_t MaxRosterFileSize = 1 << 20;
+
+// Fills the roster (emptied first) from players.txt in folder; a missing file is created empty.
+// On failure the roster is empty and the reason is given. When the file exists but cannot be
+// read (not a regular file, no access, larger than MaxRosterFileSize) fileUnread is set.
 FileResult ReadRoster(Roster& roster, const std::filesystem::path& folder,
                       const GlyphTable& glyphs);
 
-// Replaces players.txt atomically; on failure the old file is untouched.
+// Replaces players.txt atomically: the new content goes to a file beside it, is flushed to disk
+// and then renamed over it. On failure the old file is untouched and the reason is given.
 FileResult WriteRoster(const Roster& roster, const std::filesystem::path& folder);
+
+// The reader and writer without the file: the roster (emptied first) from the file's bytes, and
+// the bytes that WriteRoster puts into the file.
+void ParseRoster(std::string_view fileBytes, const GlyphTable& glyphs, Roster& roster);
+std::string RosterFileContent(const Roster& roster);
 
 bool ContainsName(const Roster& roster, std::string_view name);
 
 // False (and no slot touched) when the roster already holds RosterCapacity names.
 bool InsertAtTop(Roster& roster, std::string name, std::string bytes);
+// Both do nothing for an index outside 0 to count - 1.
 void ReplaceAt(Roster& roster, int index, std::string name, std::string bytes);
 void RemoveAt(Roster& roster, int index);
 
