@@ -1,0 +1,15 @@
+# Writes OUT, a C++ file that holds each module's default scenario, scenarios/<module>/default.toml,
+# as a string, so that `gamehost run MODULE` plays without a scenario file.
+function(addon_embed_scenarios out)
+  file(GLOB defaults CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scenarios/*/default.toml)
+  set(body "// Generated from scenarios/*/default.toml; do not edit.\n#include <cstring>\n#include <string>\n\nnamespace gamehost {\n\nconst char* EmbeddedScenario(const std::string& moduleName) {\n")
+  foreach(file ${defaults})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    get_filename_component(dir ${file} DIRECTORY)
+    get_filename_component(module ${dir} NAME)
+    file(READ ${file} text)
+    string(APPEND body "  if (moduleName == \"${module}\") return R\"scenario(${text})scenario\";\n")
+  endforeach()
+  string(APPEND body "  return nullptr;\n}\n\n}  // namespace gamehost\n")
+  file(CONFIGURE OUTPUT ${out} CONTENT "${body}" @ONLY)
+endfunction()

@@ -1,0 +1,121 @@
+#include "runner.h"
+
+#include "save_game.h"
+#include "session.h"
+
+namespace gamehost {
+
+namespace {
+
+const char* EventWord(MissionEvent::Kind kind) {
+  switch (kind) {
+    case MissionEvent::Kind::Page:
+      return "page";
+    case MissionEvent::Kind::Message:
+      return "message";
+    case MissionEvent::Kind::Victory:
+      return "victory";
+    case MissionEvent::Kind::Defeat:
+      return "defeat";
+  }
+  return "?";
+}
+
+int Fail(std::FILE* err, const std::string& line) {
+  std::fprintf(err, "gamehost: %s\n", line.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
+  Scenario scenario;
+  std::string error;
+  const std::string moduleName = ModuleName(o.modulePath);
+  if (!o.scenarioPath.empty()) {
+    if (!LoadScenarioFile(o.scenarioPath, scenario, error)) return Fail(err, error);
+  } else {
+    const char* text = EmbeddedScenario(moduleName);
+    if (!text)
+      return Fail(err, o.modulePath + ": no scenario given, and none is built in for module " +
+                           moduleName + " (use --scenario FILE)");
+    if (!ParseScenario(text, "built-in scenario of " + moduleName, scenario, error))
+      return Fail(err, error);
+  }
+
+  Session session;
+  session.host.onWarning = [err](const std::string& text) {
+    std::fprintf(err, "gamehost: warning: %s\n", text.c_str());
+  };
+  const World& world = session.host.world;
+  session.host.onEvent = [out, &world](const MissionEvent& e) {
+    if (e.tick == 0)
+      std::fprintf(out, "  during load    %-8s %s\n", EventWord(e.kind), e.key.c_str());
+    else
+      std::fprintf(out, "  time %8d  %-8s %s%s\n", e.time, EventWord(e.kind), e.key.c_str(),
+                   e.kind == MissionEvent::Kind::Victory  ? "(the local player has won)"
+                   : e.kind == MissionEvent::Kind::Defeat ? "(the local player has lost)"
+                                                          : "");
+    (void)world;
+  };
+  if (!o.tracePath.empty() && !session.host.transcript.ToFile(o.tracePath))
+    return Fail(err, o.tracePath + ": cannot create the transcript file");
+
+  std::fprintf(out, "%s: %s\n", moduleName.c_str(),
+               scenario.name.empty() ? scenario.source.c_str() : scenario.name.c_str());
+  std::fprintf(out, "  local nation %d, difficulty %d, %lld ticks at most\n",
+               scenario.world.localNation, scenario.world.difficulty,
+               static_cast<long long>(o.ticks >= 0 ? o.ticks : scenario.ticks));
+  if (!session.Start(o.modulePath, scenario, error)) return Fail(err, error);
+  if (!o.loadPath.empty()) {
+    if (!LoadGame(session, o.loadPath, error)) return Fail(err, error);
+    std::fprintf(out, "  going on from the game saved after tick %lld\n",
+                 static_cast<long long>(session.host.world.tick));
+  }
+
+  const std::int64_t limit = o.ticks >= 0 ? o.ticks : scenario.ticks;
+  std::size_t outcomesBefore = 0;
+  for (const MissionEvent& e : session.host.events)
+    outcomesBefore += e.kind == MissionEvent::Kind::Victory || e.kind == MissionEvent::Kind::Defeat;
+  const MissionEvent* outcome = nullptr;
+  while (session.host.world.tick < limit && !session.stopped()) {
+    std::size_t before = session.host.events.size();
+    session.PlayTick();
+    if (o.saveAt >= 0 && session.host.world.tick == o.saveAt) {
+      if (!SaveGame(session, o.savePath, error)) return Fail(err, error);
+      std::fprintf(out, "  saved the game after tick %lld to %s\n",
+                   static_cast<long long>(o.saveAt), o.savePath.c_str());
+    }
+    for (std::size_t i = before; i < session.host.events.size() && !outcome; ++i) {
+      const MissionEvent& e = session.host.events[i];
+      if (e.kind == MissionEvent::Kind::Victory || e.kind == MissionEvent::Kind::Defeat)
+        outcome = &session.host.events[i];
+    }
+    if (outcome && !o.keepPlaying) break;
+  }
+  (void)outcomesBefore;
+  if (!session.host.transcript.Close() && !o.tracePath.empty())
+    return Fail(err, o.tracePath + ": the transcript could not be written in full");
+
+  int pages = 0, messages = 0;
+  for (const MissionEvent& e : session.host.events) {
+    pages += e.kind == MissionEvent::Kind::Page;
+    messages += e.kind == MissionEvent::Kind::Message;
+  }
+  const long long ticks = static_cast<long long>(session.host.world.tick);
+  if (outcome) {
+    std::fprintf(
+        out, "result: %s for local nation %d at game time %d (tick %lld); %d pages, %d messages\n",
+        outcome->kind == MissionEvent::Kind::Victory ? "victory" : "defeat",
+        session.host.world.localNation, outcome->time, static_cast<long long>(outcome->tick), pages,
+        messages);
+  } else {
+    std::fprintf(out,
+                 "result: no outcome after %lld ticks (game time %d)%s; %d pages, %d messages\n",
+                 ticks, session.host.world.time,
+                 session.stopped() ? ", stopped by the scenario" : "", pages, messages);
+  }
+  return 0;
+}
+
+}  // namespace gamehost

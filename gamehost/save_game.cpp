@@ -1,0 +1,359 @@
+#include "save_game.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace gamehost {
+
+namespace {
+
+constexpr const char* Magic = "gamehost-save 1";
+
+std::uint64_t Fnv1a(const std::string& text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// Tokens are separated by single spaces; a string is written as its length, ':', its bytes.
+class Writer {
+ public:
+  Writer& Line(const char* key) {
+    if (!out_.empty()) out_ += '\n';
+    out_ += key;
+    return *this;
+  }
+  Writer& Int(std::int64_t v) {
+    out_ += ' ';
+    out_ += std::to_string(v);
+    return *this;
+  }
+  Writer& Str(const std::string& s) {
+    out_ += ' ';
+    out_ += std::to_string(s.size());
+    out_ += ':';
+    out_ += s;
+    return *this;
+  }
+  Writer& Hex(const unsigned char* bytes, std::size_t n) {
+    static const char* digits = "0123456789abcdef";
+    out_ += ' ';
+    for (std::size_t i = 0; i < n; ++i) {
+      out_ += digits[bytes[i] >> 4];
+      out_ += digits[bytes[i] & 15];
+    }
+    return *this;
+  }
+  std::string Finish() const {
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Fnv1a(out_)));
+    return out_ + "\nend " + sum + "\n";
+  }
+
+ private:
+  std::string out_;
+};
+
+struct Malformed {};
+
+class Reader {
+ public:
+  explicit Reader(const std::string& body) : s_(body) {}
+  void Expect(const char* key) {
+    SkipNewline();
+    std::size_t n = std::strlen(key);
+    if (s_.compare(pos_, n, key) != 0) throw Malformed{};
+    pos_ += n;
+  }
+  std::int64_t Int() {
+    Space();
+    std::size_t start = pos_;
+    if (pos_ < s_.size() && s_[pos_] == '-') ++pos_;
+    while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+    if (pos_ == start) throw Malformed{};
+    return std::stoll(s_.substr(start, pos_ - start));
+  }
+  std::int64_t Count(std::int64_t max) {
+    std::int64_t v = Int();
+    if (v < 0 || v > max) throw Malformed{};
+    return v;
+  }
+  std::string Str() {
+    std::int64_t n = Count(1 << 20);
+    if (pos_ >= s_.size() || s_[pos_] != ':') throw Malformed{};
+    ++pos_;
+    if (pos_ + static_cast<std::size_t>(n) > s_.size()) throw Malformed{};
+    std::string v = s_.substr(pos_, static_cast<std::size_t>(n));
+    pos_ += static_cast<std::size_t>(n);
+    return v;
+  }
+  std::vector<unsigned char> Hex() {
+    Space();
+    std::vector<unsigned char> out;
+    auto digit = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      return -1;
+    };
+    while (pos_ + 1 < s_.size() && digit(s_[pos_]) >= 0) {
+      int hi = digit(s_[pos_]), lo = digit(s_[pos_ + 1]);
+      if (lo < 0) throw Malformed{};
+      out.push_back(static_cast<unsigned char>(hi * 16 + lo));
+      pos_ += 2;
+    }
+    return out;
+  }
+  bool AtEnd() const { return pos_ == s_.size(); }
+
+ private:
+  void Space() {
+    if (pos_ >= s_.size() || s_[pos_] != ' ') throw Malformed{};
+    ++pos_;
+  }
+  void SkipNewline() {
+    if (pos_ != 0) {
+      if (pos_ >= s_.size() || s_[pos_] != '\n') throw Malformed{};
+      ++pos_;
+    }
+  }
+  const std::string& s_;
+  std::size_t pos_ = 0;
+};
+
+void WriteWorld(Writer& w, const World& world) {
+  w.Line("tick").Int(world.tick).Int(world.time);
+  w.Line("rules")
+      .Int(world.rules.timePerTick)
+      .Int(world.rules.combatPeriod)
+      .Int(world.rules.combatRange);
+  w.Line("nation").Int(world.localNation).Int(world.difficulty);
+  w.Line("triggers").Hex(world.triggers.data(), world.triggers.size());
+  w.Line("units").Int(static_cast<std::int64_t>(world.units.size()));
+  for (const Unit& u : world.units) {
+    w.Line("u")
+        .Int(u.nation)
+        .Int(u.type)
+        .Int(u.x)
+        .Int(u.y)
+        .Int(u.strength)
+        .Int(u.fullStrength)
+        .Int(u.attack)
+        .Int(u.speed)
+        .Int(u.alive)
+        .Int(u.hasOrder)
+        .Int(u.orderX)
+        .Int(u.orderY)
+        .Int(u.engaged);
+  }
+  w.Line("zones").Int(static_cast<std::int64_t>(world.zones.size()));
+  for (const Zone& z : world.zones) w.Line("z").Str(z.name).Int(z.x).Int(z.y).Int(z.radius);
+  w.Line("groups").Int(static_cast<std::int64_t>(world.groups.size()));
+  for (const Group& g : world.groups) {
+    w.Line("g").Str(g.name).Int(g.dynamic).Int(g.nation).Int(
+        static_cast<std::int64_t>(g.units.size()));
+    for (UnitId id : g.units) w.Int(id);
+  }
+  w.Line("types").Int(world.dataListed).Int(static_cast<std::int64_t>(world.unitTypes.size()));
+  for (const std::string& t : world.unitTypes) w.Str(t);
+  w.Line("upgrades").Int(static_cast<std::int64_t>(world.upgrades.size()));
+  for (const std::string& u : world.upgrades) w.Str(u);
+  w.Line("enabled").Int(static_cast<std::int64_t>(world.typeEnabled.size()));
+  for (const auto& [key, state] : world.typeEnabled) w.Int(key.first).Int(key.second).Int(state);
+  w.Line("disabled").Int(static_cast<std::int64_t>(world.upgradeDisabled.size()));
+  for (const auto& [nation, upgrade] : world.upgradeDisabled) w.Int(nation).Int(upgrade);
+  w.Line("granted").Int(static_cast<std::int64_t>(world.initialUpgrades.size()));
+  for (const auto& [group, upgrade] : world.initialUpgrades) w.Str(group).Str(upgrade);
+}
+
+constexpr std::int64_t Big = 100000000;
+
+void ReadWorld(Reader& r, World& world) {
+  r.Expect("tick");
+  world.tick = r.Count(Big);
+  world.time = static_cast<std::int32_t>(r.Int());
+  r.Expect("rules");
+  world.rules.timePerTick = static_cast<std::int32_t>(r.Int());
+  world.rules.combatPeriod = static_cast<std::int32_t>(r.Int());
+  world.rules.combatRange = static_cast<std::int32_t>(r.Int());
+  r.Expect("nation");
+  world.localNation = static_cast<std::int32_t>(r.Int());
+  world.difficulty = static_cast<std::int32_t>(r.Int());
+  r.Expect("triggers");
+  std::vector<unsigned char> triggers = r.Hex();
+  if (triggers.size() != world.triggers.size()) throw Malformed{};
+  std::memcpy(world.triggers.data(), triggers.data(), triggers.size());
+  r.Expect("units");
+  world.units.assign(static_cast<std::size_t>(r.Count(Big)), Unit{});
+  for (std::size_t i = 0; i < world.units.size(); ++i) {
+    Unit& u = world.units[i];
+    r.Expect("u");
+    u.id = static_cast<UnitId>(i + 1);
+    u.nation = static_cast<std::int32_t>(r.Int());
+    u.type = static_cast<std::int32_t>(r.Int());
+    u.x = static_cast<std::int32_t>(r.Int());
+    u.y = static_cast<std::int32_t>(r.Int());
+    u.strength = static_cast<std::int32_t>(r.Int());
+    u.fullStrength = static_cast<std::int32_t>(r.Int());
+    u.attack = static_cast<std::int32_t>(r.Int());
+    u.speed = static_cast<std::int32_t>(r.Int());
+    u.alive = r.Int() != 0;
+    u.hasOrder = r.Int() != 0;
+    u.orderX = static_cast<std::int32_t>(r.Int());
+    u.orderY = static_cast<std::int32_t>(r.Int());
+    u.engaged = r.Int() != 0;
+  }
+  r.Expect("zones");
+  world.zones.assign(static_cast<std::size_t>(r.Count(Big)), Zone{});
+  for (Zone& z : world.zones) {
+    r.Expect("z");
+    z.name = r.Str();
+    z.x = static_cast<std::int32_t>(r.Int());
+    z.y = static_cast<std::int32_t>(r.Int());
+    z.radius = static_cast<std::int32_t>(r.Int());
+  }
+  r.Expect("groups");
+  world.groups.assign(static_cast<std::size_t>(r.Count(Big)), Group{});
+  for (Group& g : world.groups) {
+    r.Expect("g");
+    g.name = r.Str();
+    g.dynamic = r.Int() != 0;
+    g.nation = static_cast<std::int32_t>(r.Int());
+    g.units.resize(static_cast<std::size_t>(r.Count(Big)));
+    for (UnitId& id : g.units) {
+      id = static_cast<UnitId>(r.Count(static_cast<std::int64_t>(world.units.size())));
+      if (id == 0) throw Malformed{};
+    }
+  }
+  r.Expect("types");
+  world.dataListed = r.Int() != 0;
+  world.unitTypes.resize(static_cast<std::size_t>(r.Count(Big)));
+  for (std::string& t : world.unitTypes) t = r.Str();
+  r.Expect("upgrades");
+  world.upgrades.resize(static_cast<std::size_t>(r.Count(Big)));
+  for (std::string& u : world.upgrades) u = r.Str();
+  r.Expect("enabled");
+  world.typeEnabled.clear();
+  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+    std::int32_t nation = static_cast<std::int32_t>(r.Int());
+    std::int32_t type = static_cast<std::int32_t>(r.Int());
+    world.typeEnabled[{nation, type}] = static_cast<std::int32_t>(r.Int());
+  }
+  r.Expect("disabled");
+  world.upgradeDisabled.clear();
+  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+    std::int32_t nation = static_cast<std::int32_t>(r.Int());
+    world.upgradeDisabled.insert({nation, static_cast<std::int32_t>(r.Int())});
+  }
+  r.Expect("granted");
+  world.initialUpgrades.clear();
+  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+    std::string group = r.Str();
+    world.initialUpgrades.emplace_back(group, r.Str());
+  }
+  ++world.revision;
+}
+
+}  // namespace
+
+bool SaveGame(const Session& session, const std::string& path, std::string& error) {
+  Writer w;
+  w.Line(Magic);
+  w.Line("module").Str(session.moduleName);
+  WriteWorld(w, session.host.world);
+  w.Line("vars").Int(static_cast<std::int64_t>(session.host.vars.size()));
+  for (const RegisteredVariable& v : session.host.vars)
+    w.Line("var").Int(v.size).Hex(v.address, static_cast<std::size_t>(v.size));
+  std::string text = w.Finish();
+  // Write beside the target and rename over it, so that a failed save leaves an older one whole.
+  std::string partial = path + ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) ||
+        !out.flush()) {
+      error = path + ": cannot write the saved game";
+      std::remove(partial.c_str());
+      return false;
+    }
+  }
+  if (std::rename(partial.c_str(), path.c_str()) != 0) {
+    error = path + ": cannot write the saved game";
+    std::remove(partial.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool LoadGame(Session& session, const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buffer;
+  if (!in || !(buffer << in.rdbuf())) {
+    error = path + ": cannot read the saved game";
+    return false;
+  }
+  std::string text = buffer.str();
+  // The last line is "end <checksum>" over everything before it.
+  std::string::size_type endLine = text.rfind("\nend ");
+  if (text.size() < 2 || text.back() != '\n' || endLine == std::string::npos) {
+    error = path + ": not a saved game, or cut short";
+    return false;
+  }
+  std::string body = text.substr(0, endLine);
+  std::string sum = text.substr(endLine + 5, text.size() - endLine - 6);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%016llx", static_cast<unsigned long long>(Fnv1a(body)));
+  if (sum != expected || body.compare(0, std::strlen(Magic), Magic) != 0) {
+    error = path + ": not a saved game, or damaged";
+    return false;
+  }
+  World world;
+  std::string moduleName;
+  std::vector<std::vector<unsigned char>> vars;
+  try {
+    Reader r(body);
+    r.Expect(Magic);
+    r.Expect("module");
+    moduleName = r.Str();
+    if (moduleName != session.moduleName) {
+      error =
+          path + ": this game was saved by module " + moduleName + ", not " + session.moduleName;
+      return false;
+    }
+    ReadWorld(r, world);
+    r.Expect("vars");
+    vars.resize(static_cast<std::size_t>(r.Count(100000)));
+    for (auto& v : vars) {
+      r.Expect("var");
+      std::int64_t size = r.Count(4096);
+      v = r.Hex();
+      if (static_cast<std::int64_t>(v.size()) != size) throw Malformed{};
+    }
+    if (!r.AtEnd()) throw Malformed{};
+  } catch (const Malformed&) {
+    error = path + ": not a saved game, or damaged";
+    return false;
+  } catch (const std::exception&) {
+    error = path + ": not a saved game, or damaged";
+    return false;
+  }
+  const std::vector<RegisteredVariable>& registered = session.host.vars;
+  bool same = registered.size() == vars.size();
+  for (std::size_t i = 0; same && i < vars.size(); ++i)
+    same = registered[i].size == static_cast<std::int32_t>(vars[i].size());
+  if (!same) {
+    error = path + ": the saved variables do not match what module " + session.moduleName +
+            " registers";
+    return false;
+  }
+  session.host.world = std::move(world);
+  for (std::size_t i = 0; i < vars.size(); ++i)
+    std::memcpy(registered[i].address, vars[i].data(), vars[i].size());
+  session.SkipTimelineTo(session.host.world.tick);
+  return true;
+}
+
+}  // namespace gamehost

@@ -1,0 +1,21 @@
+// Saved games: the world as it stands after a tick, and the bytes of every variable that the
+// module registered, in registration order.
+//
+// The file is text: a header naming the module, then one record a line, and a last line with a
+// checksum of all before it, so that a truncated or altered file is refused whole.
+#pragma once
+
+#include <string>
+
+#include "session.h"
+
+namespace gamehost {
+
+bool SaveGame(const Session& session, const std::string& path, std::string& error);
+
+// Restores into a session whose module was just loaded fresh (its OnInit has registered its
+// variables again). Refuses, with a one-line error and nothing changed, a file that is truncated,
+// damaged, or written for another module or for other variables.
+bool LoadGame(Session& session, const std::string& path, std::string& error);
+
+}  // namespace gamehost

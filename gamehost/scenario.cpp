@@ -1,0 +1,364 @@
+#include "scenario.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+
+namespace gamehost {
+
+namespace {
+
+// A malformed scenario: thrown inside the reader, turned into one line by ParseScenario.
+struct BadScenario {
+  std::string message;
+  std::uint32_t line;
+};
+
+std::uint32_t LineOf(const toml::node& node) {
+  return node.source().begin.line;
+}
+
+[[noreturn]] void Fail(const toml::node& where, std::string message) {
+  throw BadScenario{std::move(message), LineOf(where)};
+}
+
+void CheckKeys(const toml::table& table, std::initializer_list<const char*> allowed,
+               const std::string& context) {
+  for (const auto& [key, node] : table) {
+    bool known =
+        std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key.str() == a; });
+    if (!known) Fail(node, "unknown key '" + std::string(key.str()) + "' in " + context);
+  }
+}
+
+std::int64_t Integer(const toml::table& table, const char* key, std::int64_t fallback,
+                     std::int64_t lo, std::int64_t hi, const std::string& context) {
+  const toml::node* node = table.get(key);
+  if (!node) return fallback;
+  std::optional<std::int64_t> v = node->value_exact<std::int64_t>();
+  if (!v) Fail(*node, "'" + std::string(key) + "' in " + context + " must be an integer");
+  if (*v < lo || *v > hi)
+    Fail(*node, "'" + std::string(key) + "' in " + context + " must be from " + std::to_string(lo) +
+                    " to " + std::to_string(hi) + ", not " + std::to_string(*v));
+  return *v;
+}
+
+std::int32_t Int32(const toml::table& table, const char* key, std::int32_t fallback,
+                   std::int64_t lo, std::int64_t hi, const std::string& context) {
+  return static_cast<std::int32_t>(Integer(table, key, fallback, lo, hi, context));
+}
+
+std::string String(const toml::table& table, const char* key, const std::string& context,
+                   const toml::node& where, bool required = true) {
+  const toml::node* node = table.get(key);
+  if (!node) {
+    if (required) Fail(where, "'" + std::string(key) + "' is missing in " + context);
+    return {};
+  }
+  std::optional<std::string> v = node->value_exact<std::string>();
+  if (!v) Fail(*node, "'" + std::string(key) + "' in " + context + " must be a string");
+  if (v->empty()) Fail(*node, "'" + std::string(key) + "' in " + context + " must not be empty");
+  return *v;
+}
+
+bool Bool(const toml::table& table, const char* key, const std::string& context) {
+  const toml::node* node = table.get(key);
+  if (!node) return false;
+  std::optional<bool> v = node->value_exact<bool>();
+  if (!v) Fail(*node, "'" + std::string(key) + "' in " + context + " must be true or false");
+  return *v;
+}
+
+const toml::table& AsTable(const toml::node& node, const std::string& context) {
+  const toml::table* t = node.as_table();
+  if (!t) Fail(node, context + " must be a table");
+  return *t;
+}
+
+// Each element of an array of tables ([[name]]), or nothing when the key is absent.
+std::vector<const toml::table*> Tables(const toml::table& table, const char* key,
+                                       const std::string& context) {
+  std::vector<const toml::table*> out;
+  const toml::node* node = table.get(key);
+  if (!node) return out;
+  const toml::array* array = node->as_array();
+  if (!array)
+    Fail(*node, "'" + std::string(key) + "' in " + context + " must be an array of tables");
+  for (const toml::node& element : *array)
+    out.push_back(&AsTable(element, "each '" + std::string(key) + "'"));
+  return out;
+}
+
+constexpr std::int64_t MaxCoordinate = 65535;  // the modules' point records hold 16 bits
+constexpr std::int64_t MaxUnits = 100000;
+
+UnitBatch ReadBatch(const toml::table& t, const std::string& context) {
+  CheckKeys(t, {"type", "count", "x", "y", "columns", "spacing", "strength", "attack", "speed"},
+            context);
+  UnitBatch b;
+  b.type = String(t, "type", context, t);
+  b.count = Int32(t, "count", 1, 0, MaxUnits, context);
+  b.x = Int32(t, "x", 0, 0, MaxCoordinate, context);
+  b.y = Int32(t, "y", 0, 0, MaxCoordinate, context);
+  b.columns = Int32(t, "columns", 10, 1, 1000, context);
+  b.spacing = Int32(t, "spacing", 20, 0, 10000, context);
+  b.strength = Int32(t, "strength", 100, 1, 1000000, context);
+  b.attack = Int32(t, "attack", 10, 0, 1000000, context);
+  b.speed = Int32(t, "speed", 2, 0, 10000, context);
+  return b;
+}
+
+std::vector<UnitBatch> ReadBatches(const toml::table& t, const std::string& context) {
+  std::vector<UnitBatch> out;
+  for (const toml::table* u : Tables(t, "units", context))
+    out.push_back(ReadBatch(*u, context + " units"));
+  return out;
+}
+
+void ReadWorld(const toml::table& t, Scenario& s) {
+  const std::string ctx = "[world]";
+  CheckKeys(t, {"local_nation", "difficulty", "time_per_tick", "triggers"}, ctx);
+  World& w = s.world;
+  w.localNation = Int32(t, "local_nation", 0, 0, 255, ctx);
+  w.difficulty = Int32(t, "difficulty", 0, 0, 100, ctx);
+  w.rules.timePerTick = Int32(t, "time_per_tick", 1, 1, 100000, ctx);
+  if (const toml::node* node = t.get("triggers")) {
+    const toml::array* array = node->as_array();
+    if (!array) Fail(*node, "'triggers' in [world] must be an array of trigger numbers");
+    for (const toml::node& element : *array) {
+      std::optional<std::int64_t> v = element.value_exact<std::int64_t>();
+      if (!v || *v < 0 || *v > 255)
+        Fail(element, "a trigger in [world] must be an integer from 0 to 255");
+      w.triggers[static_cast<std::size_t>(*v)] = 1;
+    }
+  }
+}
+
+void ReadRules(const toml::table& t, Scenario& s) {
+  const std::string ctx = "[rules]";
+  CheckKeys(t, {"combat_period", "combat_range"}, ctx);
+  s.world.rules.combatPeriod = Int32(t, "combat_period", 10, 0, 100000, ctx);
+  s.world.rules.combatRange = Int32(t, "combat_range", 200, 0, MaxCoordinate, ctx);
+}
+
+std::vector<std::string> StringList(const toml::table& t, const char* key, const std::string& ctx) {
+  std::vector<std::string> out;
+  const toml::node* node = t.get(key);
+  if (!node) return out;
+  const toml::array* array = node->as_array();
+  if (!array) Fail(*node, "'" + std::string(key) + "' in " + ctx + " must be an array of strings");
+  for (const toml::node& element : *array) {
+    std::optional<std::string> v = element.value_exact<std::string>();
+    if (!v || v->empty())
+      Fail(element,
+           "each entry of '" + std::string(key) + "' in " + ctx + " must be a non-empty string");
+    out.push_back(*v);
+  }
+  return out;
+}
+
+void ReadData(const toml::table& t, Scenario& s) {
+  const std::string ctx = "[data]";
+  CheckKeys(t, {"unit_types", "upgrades"}, ctx);
+  s.world.dataListed = true;
+  for (const std::string& code : StringList(t, "unit_types", ctx)) s.world.AddUnitType(code);
+  for (const std::string& code : StringList(t, "upgrades", ctx)) s.world.AddUpgrade(code);
+}
+
+void ReadZone(const toml::table& t, Scenario& s) {
+  const std::string ctx = "[[zone]]";
+  CheckKeys(t, {"name", "x", "y", "radius"}, ctx);
+  Zone z;
+  z.name = String(t, "name", ctx, t);
+  if (s.world.FindZone(z.name) >= 0) Fail(t, "zone \"" + z.name + "\" is defined twice");
+  z.x = Int32(t, "x", 0, 0, MaxCoordinate, ctx);
+  z.y = Int32(t, "y", 0, 0, MaxCoordinate, ctx);
+  z.radius = Int32(t, "radius", 0, 1, MaxCoordinate, ctx);
+  if (!t.get("radius")) Fail(t, "'radius' is missing in [[zone]] \"" + z.name + "\"");
+  s.world.zones.push_back(z);
+}
+
+void ReadGroup(const toml::table& t, Scenario& s) {
+  const std::string ctx = "[[group]]";
+  CheckKeys(t, {"name", "nation", "units"}, ctx);
+  Group g;
+  g.name = String(t, "name", ctx, t);
+  if (s.world.FindGroup(g.name) >= 0) Fail(t, "group \"" + g.name + "\" is defined twice");
+  g.nation = Int32(t, "nation", 0, 0, 255, ctx);
+  std::int32_t nation = g.nation;
+  s.world.groups.push_back(g);
+  int index = static_cast<int>(s.world.groups.size()) - 1;
+  for (const UnitBatch& b : ReadBatches(t, ctx + " \"" + g.name + "\"")) {
+    if (s.world.dataListed && s.world.FindUnitType(b.type) < 0)
+      Fail(t,
+           "unit type \"" + b.type + "\" of group \"" + g.name + "\" is not in [data] unit_types");
+    PlaceUnits(s.world, b, nation, index);
+  }
+}
+
+void ReadEvent(const toml::table& t, Scenario& s) {
+  const std::string ctx = "[[event]]";
+  CheckKeys(t,
+            {"tick", "trigger", "value", "order", "zone", "x", "y", "remove", "count", "add",
+             "units", "stop"},
+            ctx);
+  TimelineEvent e;
+  if (!t.get("tick")) Fail(t, "'tick' is missing in [[event]]");
+  e.tick = Integer(t, "tick", 0, 1, 100000000, ctx);
+  int actions = t.contains("trigger") + t.contains("order") + t.contains("remove") +
+                t.contains("add") + t.contains("stop");
+  if (actions != 1)
+    Fail(t, "each [[event]] takes exactly one of 'trigger', 'order', 'remove', 'add', 'stop'");
+  auto needGroup = [&](const char* key) {
+    e.group = String(t, key, ctx, t);
+    if (s.world.FindGroup(e.group) < 0)
+      Fail(*t.get(key), "[[event]] names group \"" + e.group + "\", which the map lacks");
+  };
+  if (t.contains("trigger")) {
+    e.action = TimelineEvent::Action::SetTrigger;
+    e.trigger = Int32(t, "trigger", 0, 0, 255, ctx);
+    e.value = Int32(t, "value", 1, 0, 1, ctx);
+  } else if (t.contains("order")) {
+    e.action = TimelineEvent::Action::Order;
+    needGroup("order");
+    if (t.contains("zone")) {
+      e.zone = String(t, "zone", ctx, t);
+      int z = s.world.FindZone(e.zone);
+      if (z < 0)
+        Fail(*t.get("zone"), "[[event]] orders to zone \"" + e.zone + "\", which the map lacks");
+      e.x = s.world.zones[z].x;
+      e.y = s.world.zones[z].y;
+    } else {
+      if (!t.contains("x") || !t.contains("y")) Fail(t, "an order needs 'zone', or 'x' and 'y'");
+      e.x = Int32(t, "x", 0, 0, MaxCoordinate, ctx);
+      e.y = Int32(t, "y", 0, 0, MaxCoordinate, ctx);
+    }
+  } else if (t.contains("remove")) {
+    e.action = TimelineEvent::Action::Remove;
+    needGroup("remove");
+    e.count = Int32(t, "count", 0, 1, MaxUnits, ctx);
+    if (!t.contains("count")) Fail(t, "'count' is missing in a remove [[event]]");
+  } else if (t.contains("add")) {
+    e.action = TimelineEvent::Action::Add;
+    needGroup("add");
+    e.units = ReadBatches(t, ctx);
+    if (e.units.empty()) Fail(t, "an add [[event]] needs 'units'");
+  } else {
+    e.action = TimelineEvent::Action::Stop;
+    if (!Bool(t, "stop", ctx)) Fail(*t.get("stop"), "'stop' can only be true");
+  }
+  s.timeline.push_back(std::move(e));
+}
+
+void ReadScenario(const toml::table& root, Scenario& s) {
+  CheckKeys(root, {"name", "ticks", "world", "rules", "data", "zone", "group", "event"},
+            "the scenario");
+  s.name = String(root, "name", "the scenario", root, false);
+  s.ticks = Integer(root, "ticks", 50000, 1, 100000000, "the scenario");
+  if (const toml::node* n = root.get("world")) ReadWorld(AsTable(*n, "[world]"), s);
+  if (const toml::node* n = root.get("rules")) ReadRules(AsTable(*n, "[rules]"), s);
+  if (const toml::node* n = root.get("data")) ReadData(AsTable(*n, "[data]"), s);
+  for (const toml::table* t : Tables(root, "zone", "the scenario")) ReadZone(*t, s);
+  for (const toml::table* t : Tables(root, "group", "the scenario")) ReadGroup(*t, s);
+  for (const toml::table* t : Tables(root, "event", "the scenario")) ReadEvent(*t, s);
+  std::stable_sort(s.timeline.begin(), s.timeline.end(),
+                   [](const TimelineEvent& a, const TimelineEvent& b) { return a.tick < b.tick; });
+}
+
+}  // namespace
+
+void PlaceUnits(World& world, const UnitBatch& b, std::int32_t nation, int group) {
+  int type = world.AddUnitType(b.type);
+  for (std::int32_t i = 0; i < b.count; ++i) {
+    Unit u;
+    u.nation = nation;
+    u.type = type;
+    u.x = std::min<std::int32_t>(b.x + (i % b.columns) * b.spacing, MaxCoordinate);
+    u.y = std::min<std::int32_t>(b.y + (i / b.columns) * b.spacing, MaxCoordinate);
+    u.strength = u.fullStrength = b.strength;
+    u.attack = b.attack;
+    u.speed = b.speed;
+    world.AddUnit(u, group);
+  }
+}
+
+bool ApplyEvent(World& world, const TimelineEvent& e) {
+  switch (e.action) {
+    case TimelineEvent::Action::SetTrigger:
+      world.triggers[static_cast<std::size_t>(e.trigger)] = static_cast<std::uint8_t>(e.value);
+      return true;
+    case TimelineEvent::Action::Order: {
+      int g = world.FindGroup(e.group);
+      const std::vector<UnitId>& members = world.groups[g].units;
+      if (members.empty()) return true;
+      // The group keeps its shape: each unit heads for the point plus its offset from the centre.
+      std::int64_t sx = 0, sy = 0;
+      for (UnitId id : members) {
+        sx += world.units[id - 1].x;
+        sy += world.units[id - 1].y;
+      }
+      std::int64_t n = static_cast<std::int64_t>(members.size());
+      std::int32_t cx = static_cast<std::int32_t>(sx / n), cy = static_cast<std::int32_t>(sy / n);
+      for (UnitId id : members) {
+        Unit& u = world.units[id - 1];
+        u.hasOrder = true;
+        u.orderX = std::clamp<std::int32_t>(e.x + u.x - cx, 0, MaxCoordinate);
+        u.orderY = std::clamp<std::int32_t>(e.y + u.y - cy, 0, MaxCoordinate);
+      }
+      return true;
+    }
+    case TimelineEvent::Action::Remove: {
+      int g = world.FindGroup(e.group);
+      // The most recently joined units leave first.
+      for (std::int32_t i = 0; i < e.count && !world.groups[g].units.empty(); ++i)
+        world.Kill(world.groups[g].units.back());
+      return true;
+    }
+    case TimelineEvent::Action::Add: {
+      int g = world.FindGroup(e.group);
+      for (const UnitBatch& b : e.units) PlaceUnits(world, b, world.groups[g].nation, g);
+      return true;
+    }
+    case TimelineEvent::Action::Stop:
+      return false;
+  }
+  return true;
+}
+
+bool ParseScenario(std::string_view text, const std::string& sourceName, Scenario& scenario,
+                   std::string& error) {
+  scenario = Scenario{};
+  scenario.source = sourceName;
+  try {
+    toml::table root = toml::parse(text, sourceName);
+    ReadScenario(root, scenario);
+  } catch (const toml::parse_error& e) {
+    error = sourceName + ":" + std::to_string(e.source().begin.line) + ": " +
+            std::string(e.description());
+    return false;
+  } catch (const BadScenario& e) {
+    error = sourceName + ":" + std::to_string(e.line) + ": " + e.message;
+    return false;
+  }
+  return true;
+}
+
+bool LoadScenarioFile(const std::string& path, Scenario& scenario, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot read the scenario file";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = path + ": cannot read the scenario file";
+    return false;
+  }
+  return ParseScenario(text.str(), path, scenario, error);
+}
+
+}  // namespace gamehost

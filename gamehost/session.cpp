@@ -1,0 +1,51 @@
+#include "session.h"
+
+#include <cstdlib>
+
+namespace gamehost {
+
+Session::~Session() {
+  module.Unload();
+  SetActiveHost(nullptr);
+}
+
+bool Session::Start(const std::string& modulePath, const Scenario& s, std::string& error) {
+  scenario = s;
+  host.world = s.world;
+  host.currentTick = 0;
+  moduleName = ModuleName(modulePath);
+  nextEvent_ = 0;
+  stopped_ = false;
+  SetActiveHost(&host);
+  std::srand(1);  // a new game draws the runtime's sequence from its start
+  if (!module.Load(modulePath)) {
+    error = modulePath + ": " + module.error();
+    return false;
+  }
+  return true;
+}
+
+void Session::PlayTick() {
+  if (stopped_) return;
+  const std::int64_t tick = nextTick();
+  host.currentTick = tick;
+  while (nextEvent_ < scenario.timeline.size() && scenario.timeline[nextEvent_].tick <= tick) {
+    if (!ApplyEvent(host.world, scenario.timeline[nextEvent_++])) {
+      stopped_ = true;
+      return;
+    }
+  }
+  SetActiveHost(&host);
+  SetModuleRunning(true);
+  module.processScenary()();
+  SetModuleRunning(false);
+  host.world.Step();
+}
+
+void Session::SkipTimelineTo(std::int64_t tick) {
+  nextEvent_ = 0;
+  while (nextEvent_ < scenario.timeline.size() && scenario.timeline[nextEvent_].tick <= tick)
+    ++nextEvent_;
+}
+
+}  // namespace gamehost

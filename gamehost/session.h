@@ -1,0 +1,45 @@
+// One game: a scenario's world in a host, a module loaded into it, played tick by tick.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host.h"
+#include "module_library.h"
+#include "scenario.h"
+
+namespace gamehost {
+
+class Session {
+ public:
+  Session() = default;
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Lays out the scenario's world, makes this host the active one and loads the module, whose
+  // load hook registers with the host inside. On failure returns false with a one-line error.
+  bool Start(const std::string& modulePath, const Scenario& scenario, std::string& error);
+
+  // One tick: the timeline's events of the tick, then the module's ProcessScenary, then the
+  // world's step. Does nothing once a stop event was met.
+  void PlayTick();
+
+  // The tick about to be played (1 for the first).
+  std::int64_t nextTick() const { return host.world.tick + 1; }
+  bool stopped() const { return stopped_; }
+
+  // Skips the timeline's events up to and including tick (after a saved game is loaded).
+  void SkipTimelineTo(std::int64_t tick);
+
+  Host host;
+  ModuleLibrary module;
+  Scenario scenario;
+  std::string moduleName;
+
+ private:
+  std::size_t nextEvent_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace gamehost

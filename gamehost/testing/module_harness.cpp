@@ -1,0 +1,68 @@
+#include "module_harness.h"
+
+#include <algorithm>
+
+namespace gamehost::testing {
+
+ModuleHarness::ModuleHarness(const std::string& modulePath, const std::string& scenarioToml) {
+  Scenario scenario;
+  if (!ParseScenario(scenarioToml, "test scenario", scenario, error_)) return;
+  session_.host.transcript.ToMemory();
+  session_.host.onWarning = [](const std::string&) {};
+  if (!session_.Start(modulePath, scenario, error_)) return;
+  error_.clear();
+}
+
+void ModuleHarness::Tick(int n) {
+  for (int i = 0; i < n; ++i) session_.PlayTick();
+}
+
+std::vector<std::string> ModuleHarness::TakeLines() {
+  std::vector<std::string> lines = session_.host.transcript.lines();
+  session_.host.transcript.Clear();
+  return lines;
+}
+
+std::string ModuleHarness::Call(const std::string& line) {
+  std::string::size_type space = line.find(' ');
+  return space == std::string::npos ? line : line.substr(space + 1);
+}
+
+std::vector<std::string> ModuleHarness::Calls(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) out.push_back(Call(l));
+  return out;
+}
+
+std::vector<std::string> ModuleHarness::Only(const std::vector<std::string>& lines,
+                                             const std::vector<std::string>& functions) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    std::string call = Call(l);
+    std::string name = call.substr(0, call.find('('));
+    if (std::find(functions.begin(), functions.end(), name) != functions.end()) out.push_back(l);
+  }
+  return out;
+}
+
+int ModuleHarness::GroupIndex(const std::string& name) const {
+  return session_.host.world.FindGroup(name);
+}
+
+void ModuleHarness::AddUnits(const std::string& group, int n, int nation, int x, int y) {
+  UnitBatch b;
+  b.type = "TestUnit";
+  b.count = n;
+  b.x = x;
+  b.y = y;
+  b.spacing = 0;
+  PlaceUnits(world(), b, nation, GroupIndex(group));
+}
+
+void ModuleHarness::KeepUnits(const std::string& group, int n) {
+  int g = GroupIndex(group);
+  while (static_cast<int>(world().groups[g].units.size()) > n)
+    world().Kill(world().groups[g].units.back());
+}
+
+}  // namespace gamehost::testing

@@ -1,0 +1,44 @@
+// Test verbs over a real module file loaded into this test executable, which is a host itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace gamehost::testing {
+
+class ModuleHarness {
+ public:
+  // Parses the scenario text (TOML); a failure to parse or load is reported through ok().
+  ModuleHarness(const std::string& modulePath, const std::string& scenarioToml);
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  Session& session() { return session_; }
+  Host& host() { return session_.host; }
+  World& world() { return session_.host.world; }
+
+  void Tick(int n = 1);
+  // The transcript lines recorded since the last call, then forgets them.
+  std::vector<std::string> TakeLines();
+  // Only the lines of these host functions (by name), from lines.
+  static std::vector<std::string> Only(const std::vector<std::string>& lines,
+                                       const std::vector<std::string>& functions);
+  // The part of a transcript line after its tick ("Trigg(0) = 1").
+  static std::string Call(const std::string& line);
+  static std::vector<std::string> Calls(const std::vector<std::string>& lines);
+
+  int GroupIndex(const std::string& name) const;
+  // Adds n units of a nation to a map group, at (x, y).
+  void AddUnits(const std::string& group, int n, int nation, int x = 0, int y = 0);
+  // Kills all but n units of the group.
+  void KeepUnits(const std::string& group, int n);
+
+ private:
+  Session session_;
+  std::string error_;
+};
+
+}  // namespace gamehost::testing
