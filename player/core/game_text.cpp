@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "code_page_936.h"
 
@@ -69,11 +70,12 @@ GameCodeTable BuildGameCodeTable(const GlyphTable& glyphs) {
 
 EncodedName EncodeName(std::string_view text, const GameCodeTable& codes) {
   EncodedName result;
-  const CodePage936Text cp = Utf8ToCodePage936(text);
-  const auto code = [&](std::size_t i) { return static_cast<unsigned char>(cp.bytes[i]); };
-  std::string bytes;
-  bytes.reserve(cp.bytes.size());
-  std::size_t k = 0;  // the current character's code in cp.bytes
+  CodePage936Text cp = Utf8ToCodePage936(text);
+  // Each code page character becomes as many stored bytes as it has (one for ASCII, two for a
+  // pair), so the stored bytes overwrite the code in place.
+  std::string& bytes = cp.bytes;
+  const auto code = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  std::size_t k = 0;  // the current character's code in bytes
   for (std::size_t u = 0; u < cp.consumed;
        u += Utf8SequenceLength(static_cast<unsigned char>(text[u]))) {
     const unsigned char first = code(k);
@@ -83,20 +85,19 @@ EncodedName EncodeName(std::string_view text, const GameCodeTable& codes) {
         result.refused = CharacterAt(text, u);
         return result;
       }
-      bytes.push_back(static_cast<char>(first));
       k += 1;
       continue;
     }
     // Single bytes above 0x7F (the euro sign) and GBK codes with a byte below 0xA0 have no glyph.
-    const std::int32_t v = first >= 0xA0 && k + 1 < cp.bytes.size() && code(k + 1) >= 0xA0
+    const std::int32_t v = first >= 0xA0 && k + 1 < bytes.size() && code(k + 1) >= 0xA0
                                ? codes[first - 0xA0][code(k + 1) - 0xA0]
                                : 0;
     if (v == 0) {
       result.refused = CharacterAt(text, u);
       return result;
     }
-    bytes.push_back(static_cast<char>(v >> 8));
-    bytes.push_back(static_cast<char>(v & 0xFF));
+    bytes[k] = static_cast<char>(v >> 8);
+    bytes[k + 1] = static_cast<char>(v & 0xFF);
     k += 2;
   }
   // The conversion stopped at a character that code page 936 cannot represent at all.
