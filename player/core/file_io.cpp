@@ -119,7 +119,7 @@ std::string CreateEmptyFile(const std::filesystem::path& path) {
   return {};
 }
 
-std::string ReplaceFile(const std::filesystem::path& path, std::string_view content) {
+std::string ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
   const std::filesystem::path tmp = ReplacementPath(path);
   const auto fail = [&](const char* what) {
     const DWORD error = ::GetLastError();
@@ -232,7 +232,7 @@ std::string CreateEmptyFile(const std::filesystem::path& path) {
   return {};
 }
 
-std::string ReplaceFile(const std::filesystem::path& path, std::string_view content) {
+std::string ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
   const std::filesystem::path tmp = ReplacementPath(path);
   const auto fail = [&](const char* what) {
     const int error = errno;

@@ -33,9 +33,9 @@ std::string CreateEmptyFile(const std::filesystem::path& path);
 // Replaces path by a file that holds content: written to a file beside it, flushed to disk and
 // renamed over it, so that path holds either its old or its new content whatever fails. Empty on
 // success, else the reason; on failure path is untouched and the file beside it is removed.
-std::string ReplaceFile(const std::filesystem::path& path, std::string_view content);
+std::string ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
 
-// The name of the file that ReplaceFile writes before it renames it over path.
+// The name of the file that ReplaceFileContent writes before it renames it over path.
 std::filesystem::path ReplacementPath(const std::filesystem::path& path);
 
 }  // namespace player::file_io

@@ -78,7 +78,7 @@ FileResult WriteRoster(const Roster& roster, const std::filesystem::path& folder
   }
   // Written beside the old file and renamed over it: deleting the old file first would leave
   // no roster at all if the write then failed (a full disk, a crash).
-  std::string error = file_io::ReplaceFile(path, RosterFileContent(roster));
+  std::string error = file_io::ReplaceFileContent(path, RosterFileContent(roster));
   if (error.empty()) return {};
   return {false, std::move(error)};
 }
