@@ -43,7 +43,8 @@ struct EncodedName {
 // the record when the roster is read back).
 EncodedName EncodeName(std::string_view text, const GameCodeTable& codes);
 
-// Never fails: bytes that do not form a readable character are dropped.
+// Never fails: bytes that do not form a readable character are dropped. A pair that points at a
+// slot holding no character of code page 936 shows U+FFFD, so that its record stays visible.
 std::string DecodeName(std::string_view bytes, const GlyphTable& glyphs);
 
 }  // namespace player
