@@ -1,0 +1,303 @@
+#include "frm_player.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <limits>
+
+namespace {
+
+using player::CommandLabel;
+
+// The design is laid out in twips, 15 to a pixel.
+constexpr int TwipsPerPixel = 15;
+QRect Twips(int left, int top, int width, int height) {
+  auto px = [](int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; };
+  return QRect(px(left), px(top), px(width), px(height));
+}
+
+// Font sizes are points at the design's 96 pixels per inch, so that the captions keep fitting
+// the fixed pixel layout whatever the screen's own resolution.
+constexpr int PixelsOfPoints(int points) {
+  return points * 96 / 72;
+}
+
+QColor Rgb(int r, int g, int b) {
+  return QColor(r, g, b);
+}
+const QColor LabelBack = Rgb(176, 160, 112);
+const QColor LabelInk = Rgb(64, 32, 32);
+
+// Chinese families tried, in order, after the design's own where that is not installed.
+constexpr const char* CjkFallbacks[] = {
+    "SimSun",
+    "NSimSun",
+    "Noto Serif CJK SC",
+    "Noto Sans CJK SC",
+    "AR PL UMing CN",
+    "AR PL SungtiL GB",
+    "WenQuanYi Zen Hei",
+    "WenQuanYi Micro Hei",
+    "Source Han Serif SC",
+    "Source Han Sans SC",
+};
+
+QFont DesignFont(QStringList families, int points) {
+  const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+  bool found = false;
+  for (const QString& f : families) found = found || installed.contains(f, Qt::CaseInsensitive);
+  for (const char* f : CjkFallbacks) {
+    const QString name = QString::fromLatin1(f);
+    if (installed.contains(name, Qt::CaseInsensitive)) {
+      families << name;
+      found = true;
+    }
+  }
+  // Whatever this machine has for Simplified Chinese, rather than boxes.
+  if (!found && !installed.isEmpty()) families << installed.first();
+  QFont font;
+  font.setFamilies(families);
+  font.setPixelSize(PixelsOfPoints(points));
+  return font;
+}
+
+void SetColours(QWidget* w, QPalette::ColorRole backRole, QColor back, QPalette::ColorRole inkRole,
+                QColor ink) {
+  QPalette p = w->palette();
+  p.setColor(backRole, back);
+  p.setColor(inkRole, ink);
+  w->setPalette(p);
+}
+
+QLabel* MakeCommandLabel(QWidget* parent, const char* name, const QString& caption, QRect where,
+                         const QFont& font) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(where);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  label->setFrameStyle(QFrame::Box | QFrame::Plain);
+  label->setLineWidth(1);
+  SetColours(label, QPalette::Window, LabelBack, QPalette::WindowText, LabelInk);
+  label->setAutoFillBackground(true);
+  label->setMouseTracking(true);
+  label->setFocusPolicy(Qt::NoFocus);
+  return label;
+}
+
+QString Q(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
+
+}  // namespace
+
+frmPlayer::frmPlayer(std::filesystem::path folder, QWidget* parent)
+    : QWidget(parent), background_(QStringLiteral(":/player/background.bmp")) {
+  setObjectName(QStringLiteral("frmPlayer"));
+  setWindowTitle(QStringLiteral("Player"));
+  // A tool window stays out of the task bar; without a frame it cannot be moved or resized.
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  // Qt drops quit-on-close for tool windows, but this window is the program.
+  setAttribute(Qt::WA_QuitOnClose, true);
+  setFixedSize(Twips(0, 0, 6270, 5775).size());
+  QIcon icon;
+  for (int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/player/icon-%1.png").arg(size));
+  setWindowIcon(icon);
+  setMouseTracking(true);
+
+  const QFont song = DesignFont({QStringLiteral("宋体")}, 12);
+
+  Label1 = new QLabel(QStringLiteral("玩 家 姓 名"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setFont(DesignFont({QStringLiteral("隶书"), QStringLiteral("LiSu")}, 24));
+  QPalette heading = Label1->palette();
+  heading.setColor(QPalette::WindowText, Rgb(56, 21, 3));
+  Label1->setPalette(heading);  // no background of its own: the picture shows through
+  Label1->move(Twips(1815, 240, 0, 0).topLeft());
+  Label1->adjustSize();  // sized to its caption
+
+  List1 = new QListWidget(this);
+  List1->setObjectName(QStringLiteral("List1"));
+  List1->setGeometry(Twips(260, 840, 5750, 3150));
+  List1->setFont(song);
+  List1->setSelectionMode(QAbstractItemView::SingleSelection);
+  List1->setSortingEnabled(false);
+  SetColours(List1, QPalette::Base, Rgb(176, 160, 112), QPalette::Text, Rgb(255, 255, 128));
+  List1->setToolTip(QStringLiteral("现有玩家列表"));
+
+  Text1 = new QLineEdit(this);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  Text1->setGeometry(Twips(260, 4320, 5750, 375));
+  Text1->setFont(song);
+  Text1->setMaxLength(std::numeric_limits<int>::max());
+  SetColours(Text1, QPalette::Base, Rgb(224, 192, 144), QPalette::Text, Rgb(255, 255, 0));
+  Text1->setToolTip(QStringLiteral("输入要新增修改的玩家姓名"));
+
+  Label2 =
+      MakeCommandLabel(this, "Label2", QStringLiteral("新  增"), Twips(260, 5040, 1005, 300), song);
+  Label2->setToolTip(QStringLiteral("新增玩家"));
+  Label3 = MakeCommandLabel(this, "Label3", QStringLiteral("修  改"), Twips(1841, 5040, 1005, 300),
+                            song);
+  Label4 = MakeCommandLabel(this, "Label4", QStringLiteral("删  除"), Twips(3422, 5040, 1005, 300),
+                            song);
+  Label5 = MakeCommandLabel(this, "Label5", QStringLiteral("退  出"), Twips(5005, 5040, 1005, 300),
+                            song);
+  for (QLabel* label : {Label2, Label3, Label4, Label5}) label->installEventFilter(this);
+
+  setTabOrder(List1, Text1);
+  List1->setFocus();
+
+  connect(List1, &QListWidget::itemSelectionChanged, this, &frmPlayer::OnListSelection);
+  // A click on the line that is already selected changes no selection but still counts.
+  connect(List1, &QListWidget::clicked, this, &frmPlayer::OnListSelection);
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+
+  controller_ = std::make_unique<player::WindowController>(*this, std::move(folder));
+}
+
+frmPlayer::~frmPlayer() = default;
+
+bool frmPlayer::Load() {
+  return controller_->Start();
+}
+
+void frmPlayer::ShowLines(const std::vector<std::string>& lines, int selected) {
+  showingLines_ = true;
+  const int count = static_cast<int>(lines.size());
+  while (List1->count() > count) delete List1->takeItem(List1->count() - 1);
+  for (int i = 0; i < count; ++i) {
+    const QString text = Q(lines[i]);
+    if (i < List1->count()) {
+      if (List1->item(i)->text() != text) List1->item(i)->setText(text);
+    } else {
+      List1->addItem(text);
+    }
+  }
+  if (selected >= 0 && selected < count) {
+    List1->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
+  } else {
+    List1->clearSelection();
+    List1->setCurrentRow(-1);
+  }
+  showingLines_ = false;
+}
+
+int frmPlayer::SelectedLine() const {
+  const QModelIndexList rows = List1->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+std::string frmPlayer::Text() const {
+  return Text1->text().toStdString();
+}
+
+void frmPlayer::SetText(const std::string& text) {
+  Text1->setText(Q(text));
+}
+
+// The hover look is the label's background turned transparent: the light strip of the picture
+// shows through instead of the tan of the normal look. Colour and border stay.
+void frmPlayer::SetLabelLook(CommandLabel label, player::LabelLook look) {
+  if (QLabel* w = CommandLabelWidget(label)) {
+    w->setAutoFillBackground(look == player::LabelLook::Normal);
+    w->update();
+  }
+}
+
+void frmPlayer::SetLabelToolTip(CommandLabel label, const std::string& tip) {
+  if (QLabel* w = CommandLabelWidget(label)) w->setToolTip(Q(tip));
+}
+
+player::MessageAnswer frmPlayer::ShowMessage(const player::WindowMessage& message) {
+  const bool question = message.buttons == player::MessageButtons::YesNo;
+  QMessageBox box(QMessageBox::NoIcon, Q(message.title), Q(message.text),
+                  question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);  // names are shown as typed, markup and all
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+  const int answer = box.exec();
+  if (!question) return player::MessageAnswer::Ok;
+  return answer == QMessageBox::Yes ? player::MessageAnswer::Yes : player::MessageAnswer::No;
+}
+
+void frmPlayer::CloseWindow() {
+  close();
+}
+
+void frmPlayer::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, background_);  // from the top-left, clipped by the window
+}
+
+void frmPlayer::mouseMoveEvent(QMouseEvent*) {
+  controller_->WindowMouseMove();
+}
+
+bool frmPlayer::eventFilter(QObject* watched, QEvent* event) {
+  const CommandLabel label = CommandOf(watched);
+  if (label == CommandLabel::None) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      controller_->LabelMouseMove(label,
+                                  static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton);
+      return true;  // a move over a label is not a move over the bare window
+    case QEvent::MouseButtonPress:
+      controller_->LabelMouseDown(label);
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) pressed_ = label;
+      return true;
+    case QEvent::MouseButtonDblClick:
+      // The second press of a double click is a press, but it makes no second click.
+      controller_->LabelMouseDown(label);
+      pressed_ = CommandLabel::None;
+      return true;
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const bool click =
+          mouse->button() == Qt::LeftButton && pressed_ == label &&
+          static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
+      if (mouse->button() == Qt::LeftButton) pressed_ = CommandLabel::None;
+      if (click) controller_->LabelClicked(label);
+      return true;
+    }
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
+}
+
+QLabel* frmPlayer::CommandLabelWidget(CommandLabel label) const {
+  switch (label) {
+    case CommandLabel::Add:
+      return Label2;
+    case CommandLabel::Modify:
+      return Label3;
+    case CommandLabel::Delete:
+      return Label4;
+    case CommandLabel::Exit:
+      return Label5;
+    case CommandLabel::None:
+      break;
+  }
+  return nullptr;
+}
+
+CommandLabel frmPlayer::CommandOf(const QObject* object) const {
+  if (object == Label2) return CommandLabel::Add;
+  if (object == Label3) return CommandLabel::Modify;
+  if (object == Label4) return CommandLabel::Delete;
+  if (object == Label5) return CommandLabel::Exit;
+  return CommandLabel::None;
+}
+
+void frmPlayer::OnListSelection() {
+  if (!showingLines_) controller_->ListClicked();
+}
