@@ -81,6 +81,9 @@ UnitId World::AddUnit(Unit unit, int group) {
   unit.alive = true;
   units.push_back(unit);
   if (group >= 0) groups[group].units.push_back(unit.id);
+  if (unit.building)
+    for (const auto& [nation, collector] : buildingCollectors)
+      if (nation != unit.nation) groups[collector].units.push_back(unit.id);
   ++revision;
   return unit.id;
 }
@@ -101,6 +104,18 @@ void World::Kill(UnitId id) {
   u->alive = false;
   for (Group& g : groups)
     g.units.erase(std::remove(g.units.begin(), g.units.end(), id), g.units.end());
+  if (u->inside) {
+    Unit& b = units[u->inside - 1];
+    --b.occupants;
+    b.occupantAttack -= u->attack;
+    u->inside = 0;
+  }
+  if (u->building && u->occupants > 0) {
+    for (Unit& o : units)
+      if (o.alive && o.inside == id) o.inside = 0;
+    u->occupants = 0;
+    u->occupantAttack = 0;
+  }
   ++revision;
 }
 
@@ -145,13 +160,14 @@ std::int32_t World::CountOfType(int type, std::int32_t nation) const {
 void World::Move() {
   bool moved = false;
   for (Unit& u : units) {
-    if (!u.alive || !u.hasOrder || u.engaged) continue;
+    if (!u.alive || !u.hasOrder || u.engaged || u.inside) continue;
     std::int64_t dx = u.orderX - u.x, dy = u.orderY - u.y;
     std::int32_t dist = IntegerSqrt(dx * dx + dy * dy);
     if (dist <= u.speed) {
       u.x = u.orderX;
       u.y = u.orderY;
       u.hasOrder = false;
+      if (u.entering) Enter(u);
     } else {
       u.x += static_cast<std::int32_t>(dx * u.speed / dist);
       u.y += static_cast<std::int32_t>(dy * u.speed / dist);
@@ -181,7 +197,7 @@ void World::Fight() {
   cells.reserve(units.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
     const Unit& u = units[i];
-    if (u.alive)
+    if (u.alive && !u.inside)
       cells.push_back(
           {cellOf(floorDiv(u.x, range), floorDiv(u.y, range)), static_cast<std::int32_t>(i)});
   }
@@ -213,7 +229,7 @@ void World::Fight() {
       }
     }
     u.engaged = best >= 0;
-    if (best >= 0) damage[best] += u.attack;
+    if (best >= 0) damage[best] += u.attack + u.occupantAttack;
   }
   for (std::size_t i = 0; i < units.size(); ++i) {
     if (damage[i] == 0) continue;
@@ -223,10 +239,233 @@ void World::Fight() {
 }
 
 void World::Step() {
+  RunScripts();
   if (rules.combatPeriod > 0 && (tick + 1) % rules.combatPeriod == 0) Fight();
   Move();
+  Repair();
   time += rules.timePerTick;
   ++tick;
+}
+
+// ---- Mission rules ----------------------------------------------------------------------------
+
+std::int32_t World::TopZoneColumns() const {
+  const std::int32_t size = std::max<std::int32_t>(rules.topZoneSize, 1);
+  return std::max<std::int32_t>((rules.mapWidth + size - 1) / size, 1);
+}
+
+std::int32_t World::TopZoneCount() const {
+  const std::int32_t size = std::max<std::int32_t>(rules.topZoneSize, 1);
+  return TopZoneColumns() * std::max<std::int32_t>((rules.mapHeight + size - 1) / size, 1);
+}
+
+std::int32_t World::TopZoneAt(std::int32_t x, std::int32_t y) const {
+  const std::int32_t size = std::max<std::int32_t>(rules.topZoneSize, 1);
+  const std::int32_t columns = TopZoneColumns(), rows = TopZoneCount() / columns;
+  const std::int32_t col = std::clamp<std::int32_t>(x / size, 0, columns - 1);
+  const std::int32_t row = std::clamp<std::int32_t>(y / size, 0, rows - 1);
+  return row * columns + col;
+}
+
+bool World::TopZoneCentre(std::int32_t zone, std::int32_t& x, std::int32_t& y) const {
+  if (zone < 0 || zone >= TopZoneCount()) return false;
+  const std::int32_t size = std::max<std::int32_t>(rules.topZoneSize, 1);
+  x = zone % TopZoneColumns() * size + size / 2;
+  y = zone / TopZoneColumns() * size + size / 2;
+  return true;
+}
+
+void World::FillDangerMap(std::int32_t nation, std::uint8_t* map, std::int32_t n,
+                          const std::int32_t* table, std::int32_t rings) const {
+  const std::int32_t count = TopZoneCount(), columns = TopZoneColumns(), rows = count / columns;
+  std::vector<std::int32_t> enemies(static_cast<std::size_t>(count), 0);
+  for (const Unit& u : units)
+    if (u.alive && u.nation != nation) ++enemies[static_cast<std::size_t>(TopZoneAt(u.x, u.y))];
+  rings = std::clamp<std::int32_t>(rings, 0, 256);
+  for (std::int32_t c = 0; c < std::min(n, count); ++c) {
+    const std::int32_t cx = c % columns, cy = c / columns;
+    std::int64_t danger = 0;
+    for (std::int32_t r = 0; r < rings; ++r) {
+      if (table[r] == 0) continue;
+      std::int64_t ring = 0;  // enemy units exactly r top zones away (the larger of the two steps)
+      for (std::int32_t y = std::max(cy - r, 0); y <= std::min(cy + r, rows - 1); ++y)
+        for (std::int32_t x = std::max(cx - r, 0); x <= std::min(cx + r, columns - 1); ++x)
+          if (std::max(std::abs(x - cx), std::abs(y - cy)) == r) ring += enemies[y * columns + x];
+      danger += ring * table[r];
+    }
+    map[c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(danger, 0, 255));
+  }
+}
+
+std::int32_t World::NextOnSafeWay(std::int32_t from, std::int32_t to, const std::uint8_t* danger,
+                                  std::int32_t step, std::int32_t& wayDanger) const {
+  const std::int32_t count = TopZoneCount(), columns = TopZoneColumns();
+  wayDanger = 0;
+  if (from < 0 || from >= count || to < 0 || to >= count) return from;
+  if (from == to) return to;
+  step = std::max<std::int32_t>(step, 0);
+  std::vector<std::int64_t> cost(static_cast<std::size_t>(count), INT64_MAX);
+  std::vector<std::int32_t> previous(static_cast<std::size_t>(count), -1);
+  // Min-heap of (cost, zone): of equally cheap ways the lower zone number is settled first.
+  std::vector<std::pair<std::int64_t, std::int32_t>> heap;
+  auto later = [](const auto& a, const auto& b) { return a > b; };
+  cost[from] = 0;
+  heap.push_back({0, from});
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    auto [c, zone] = heap.back();
+    heap.pop_back();
+    if (c != cost[zone]) continue;
+    if (zone == to) break;
+    const std::int32_t x = zone % columns;
+    const std::int32_t neighbours[4] = {zone - columns, x > 0 ? zone - 1 : -1,
+                                        x + 1 < columns ? zone + 1 : -1, zone + columns};
+    for (std::int32_t next : neighbours) {
+      if (next < 0 || next >= count) continue;
+      std::int64_t through = c + step + danger[next];
+      if (through < cost[next]) {
+        cost[next] = through;
+        previous[next] = zone;
+        heap.push_back({through, next});
+        std::push_heap(heap.begin(), heap.end(), later);
+      }
+    }
+  }
+  std::int32_t zone = to;
+  std::int64_t sum = 0;
+  while (previous[zone] != from) {
+    sum += danger[zone];
+    zone = previous[zone];
+  }
+  sum += danger[zone];
+  wayDanger = static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));
+  return zone;
+}
+
+bool World::CanProduce(int group) const {
+  const Group& g = groups[group];
+  return !g.units.empty() && time >= g.nextProduction;
+}
+
+UnitId World::Produce(int producers, int type, int destination) {
+  if (!CanProduce(producers)) return 0;
+  Group& g = groups[producers];
+  const Unit& producer = units[g.units.front() - 1];
+  // New units stand in a 4 x 4 square beside the producer, filled row by row and then again.
+  const std::int32_t k = g.produced++;
+  Unit u;
+  u.nation = producer.nation;
+  u.type = type;
+  u.x = std::clamp<std::int32_t>(producer.x + 60 + k % 4 * 20, 0, 65535);
+  u.y = std::clamp<std::int32_t>(producer.y + 60 + k / 4 % 4 * 20, 0, 65535);
+  u.strength = u.fullStrength = rules.producedStrength;
+  u.attack = rules.producedAttack;
+  u.speed = rules.producedSpeed;
+  g.nextProduction = time + (g.productionPeriod > 0 ? g.productionPeriod : rules.productionPeriod);
+  return AddUnit(u, destination);
+}
+
+void World::SetBuildingCollector(std::int32_t nation, int group) {
+  buildingCollectors[nation] = group;
+  Group& g = groups[group];
+  g.units.clear();
+  for (const Unit& u : units)
+    if (u.alive && u.building && u.nation != nation) g.units.push_back(u.id);
+}
+
+void World::InviteIntoBuilding(UnitId building, UnitId unit) {
+  Unit* b = FindUnit(building);
+  Unit* u = FindUnit(unit);
+  if (!b || !u || !b->alive || !b->building || !u->alive || u->building || u->inside) return;
+  u->entering = building;
+  u->hasOrder = true;
+  u->orderX = b->x;
+  u->orderY = b->y;
+}
+
+void World::Enter(Unit& u) {
+  Unit& b = units[u.entering - 1];
+  u.entering = 0;
+  if (!b.alive || b.occupants >= b.capacity) return;  // a full building leaves it outside
+  u.inside = b.id;
+  ++b.occupants;
+  b.occupantAttack += u.attack;
+}
+
+void World::OrderRepair(int crew, UnitId building) {
+  const Unit* b = FindUnit(building);
+  if (!b || !b->alive || !b->building) return;
+  for (UnitId id : groups[crew].units) {
+    Unit& u = units[id - 1];
+    if (u.building || u.inside) continue;
+    u.repairing = building;
+    u.hasOrder = true;
+    u.orderX = b->x;
+    u.orderY = b->y;
+  }
+}
+
+void World::Repair() {
+  for (Unit& u : units) {
+    if (!u.repairing || !u.alive) continue;
+    Unit& b = units[u.repairing - 1];
+    if (!b.alive || b.strength >= b.fullStrength) {
+      u.repairing = 0;
+      continue;
+    }
+    std::int64_t dx = b.x - u.x, dy = b.y - u.y;
+    if (dx * dx + dy * dy <= std::int64_t{rules.reach} * rules.reach)
+      b.strength = std::min(b.fullStrength, b.strength + rules.repairPerTick);
+  }
+}
+
+bool World::NationErased(std::int32_t nation) const {
+  for (const Unit& u : units)
+    if (u.alive && u.nation == nation) return false;
+  return true;
+}
+
+void World::CleanGroup(int group) {
+  std::vector<UnitId>& members = groups[group].units;
+  members.erase(std::remove_if(members.begin(), members.end(),
+                               [this](UnitId id) {
+                                 const Unit& u = units[id - 1];
+                                 return !u.alive || u.inside;
+                               }),
+                members.end());
+}
+
+void World::RunScripts() {
+  for (PlayerScript& s : scripts) {
+    if (tick < s.nextOrder || s.group < 0) continue;
+    s.nextOrder = tick + std::max<std::int32_t>(rules.scriptPeriod, 1);
+    const std::vector<UnitId>& members = groups[s.group].units;
+    if (members.empty()) continue;
+    const std::int32_t own = units[members.front() - 1].nation;
+    for (; s.current < s.steps.size(); ++s.current) {
+      // The target of the step is the centre of what is left of it.
+      const ScriptStep& step = s.steps[s.current];
+      std::int64_t sx = 0, sy = 0, n = 0;
+      if (step.zone >= 0) {
+        const Zone& z = zones[step.zone];
+        for (const Unit& u : units)
+          if (u.alive && u.nation != own && InCircle(u, z.x, z.y, z.radius)) {
+            sx += u.x;
+            sy += u.y;
+            ++n;
+          }
+      } else if (step.hunt >= 0) {
+        for (UnitId id : groups[step.hunt].units) {
+          sx += units[id - 1].x;
+          sy += units[id - 1].y;
+          ++n;
+        }
+      }
+      if (n == 0) continue;
+      OrderGroup(s.group, static_cast<std::int32_t>(sx / n), static_cast<std::int32_t>(sy / n));
+      break;
+    }
+  }
 }
 
 }  // namespace gamehost

@@ -11,6 +11,12 @@
 //    of a round lands at once, and a unit whose strength falls to 0 or below dies and leaves
 //    every group. A unit that found a target is engaged until the next round.
 //  - time: the game time grows by `timePerTick`.
+//  - scripts, before combat: every `scriptPeriod` ticks a scripted group heads for the centre of
+//    the enemy units left in its step's zone (or of the group it hunts); when none is left, it
+//    goes on to its next step.
+//  - buildings: a unit sent into a building goes in on arrival if the building has room; a unit
+//    sent to repair one gives back `repairPerTick` strength each tick within `reach` of it.
+//  - production: a producer group makes a unit at most once per production period.
 #pragma once
 
 #include <array>
@@ -38,6 +44,15 @@ struct Unit {
   bool hasOrder = false;
   std::int32_t orderX = 0, orderY = 0;
   bool engaged = false;
+  // Buildings hold up to `capacity` units; a unit inside neither moves nor fights by itself but
+  // adds its attack to the building's, and comes out when the building falls.
+  bool building = false;
+  std::int32_t capacity = 0;
+  std::int32_t occupants = 0;
+  std::int32_t occupantAttack = 0;
+  UnitId inside = 0;     // the building this unit is in
+  UnitId entering = 0;   // the building this unit walks to, to go in
+  UnitId repairing = 0;  // the building this unit walks to, to repair
 };
 
 struct Zone {
@@ -50,13 +65,48 @@ struct Group {
   bool dynamic = false;
   std::int32_t nation = -1;   // of the units a scenario places in it; -1 for a dynamic group
   std::vector<UnitId> units;  // living units, in the order they joined
+  // Production: a group that holds a living unit makes one unit per period (0: the rules').
+  std::int32_t productionPeriod = 0;
+  std::int32_t nextProduction = 0;  // game time from which the group may produce again
+  std::int32_t produced = 0;        // units made so far, which spreads them around the producer
+};
+
+// A host timer runs out `period` time units after it was started.
+struct HostTimer {
+  bool running = false;
+  bool reported = false;  // its run-out was reported once by TimerDoneFirst
+  std::int32_t end = 0;
+};
+
+// A scripted group works through its steps: it clears a zone of enemy units, or hunts a group
+// down, then goes on to the next step.
+struct ScriptStep {
+  int zone = -1;  // clear this zone, or
+  int hunt = -1;  // hunt this group until it is empty
+};
+
+struct PlayerScript {
+  int group = -1;
+  std::vector<ScriptStep> steps;
+  std::size_t current = 0;
+  std::int64_t nextOrder = 0;  // tick of the next order
 };
 
 struct Rules {
   std::int32_t timePerTick = 1;
   std::int32_t combatPeriod = 10;
   std::int32_t combatRange = 200;
+  // Mission rules.
+  std::int32_t productionPeriod = 100;  // time units between two units of one producer group
+  std::int32_t producedStrength = 100, producedAttack = 10, producedSpeed = 2;
+  std::int32_t topZoneSize = 1024;  // side of one top zone (a cell of the coarse path grid)
+  std::int32_t mapWidth = 16384, mapHeight = 16384;
+  std::int32_t repairPerTick = 1;  // strength one repairing unit gives back each tick
+  std::int32_t scriptPeriod = 50;  // ticks between two orders of a scripted group
+  std::int32_t reach = 40;         // how near a unit must come to a building to enter or repair
 };
+
+constexpr std::int32_t MaxTopZones = 1000;  // a module's danger map holds one byte per top zone
 
 class World {
  public:
@@ -78,6 +128,12 @@ class World {
   std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> typeEnabled;  // (nation, type)
   std::set<std::pair<std::int32_t, std::int32_t>> upgradeDisabled;            // (nation, upgrade)
   std::vector<std::pair<std::string, std::string>> initialUpgrades;           // (group, upgrade)
+
+  // Mission state of the host.
+  std::array<HostTimer, 256> timers{};
+  std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> resources;  // (nation, kind)
+  std::map<std::int32_t, int> buildingCollectors;  // nation -> group of the others' buildings
+  std::vector<PlayerScript> scripts;
 
   int FindGroup(const std::string& name) const;
   int FindZone(const std::string& name) const;
@@ -102,12 +158,44 @@ class World {
 
   void Step();
 
+  // Top zones: the map cut into squares of rules.topZoneSize, numbered row by row.
+  std::int32_t TopZoneColumns() const;
+  std::int32_t TopZoneCount() const;
+  std::int32_t TopZoneAt(std::int32_t x, std::int32_t y) const;
+  bool TopZoneCentre(std::int32_t zone, std::int32_t& x, std::int32_t& y) const;
+  // Danger of each top zone for `nation`: table[r] for each enemy unit r top zones away
+  // (r < rings), at most 255. Writes min(n, TopZoneCount()) bytes.
+  void FillDangerMap(std::int32_t nation, std::uint8_t* map, std::int32_t n,
+                     const std::int32_t* table, std::int32_t rings) const;
+  // The cheapest way from one top zone to another over the four neighbours of each, entering a
+  // zone costing `step` plus its danger. Returns the next top zone on it (`to` when already
+  // there) and the danger summed along it; from itself when either zone is outside the grid.
+  std::int32_t NextOnSafeWay(std::int32_t from, std::int32_t to, const std::uint8_t* danger,
+                             std::int32_t step, std::int32_t& wayDanger) const;
+
+  bool CanProduce(int group) const;
+  // One unit of the type, of the producer's nation, beside the group's first unit, into the
+  // destination group; starts the producer's next period. 0 when the group cannot produce now.
+  UnitId Produce(int producers, int type, int destination);
+
+  // The collector of a nation holds the living buildings of every other nation.
+  void SetBuildingCollector(std::int32_t nation, int group);
+  void InviteIntoBuilding(UnitId building, UnitId unit);
+  void OrderRepair(int crew, UnitId building);
+  // A nation is erased when none of its units lives.
+  bool NationErased(std::int32_t nation) const;
+  // Drops members that died or went into a building.
+  void CleanGroup(int group);
+
   // Grows whenever a unit appears, moves or dies; lets counts be cached within a tick.
   std::uint64_t revision = 0;
 
  private:
   void Move();
   void Fight();
+  void Enter(Unit& u);
+  void Repair();
+  void RunScripts();
   mutable std::uint64_t zoneCacheRevision_ = ~std::uint64_t{0};
   mutable std::vector<std::int32_t> zoneCache_;  // [zone * CachedNations + nation], -1 unknown
 };
