@@ -27,10 +27,11 @@ std::uint32_t LineOf(const toml::node& node) {
 
 void CheckKeys(const toml::table& table, std::initializer_list<const char*> allowed,
                const std::string& context) {
-  for (const auto& [key, node] : table) {
+  for (const auto& entry : table) {
+    std::string_view key = entry.first.str();
     bool known =
-        std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key.str() == a; });
-    if (!known) Fail(node, "unknown key '" + std::string(key.str()) + "' in " + context);
+        std::any_of(allowed.begin(), allowed.end(), [key](const char* a) { return key == a; });
+    if (!known) Fail(entry.second, "unknown key '" + std::string(key) + "' in " + context);
   }
 }
 
