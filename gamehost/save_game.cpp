@@ -168,6 +168,15 @@ void WriteWorld(Writer& w, const World& world) {
   for (const auto& [nation, upgrade] : world.upgradeDisabled) w.Int(nation).Int(upgrade);
   w.Line("granted").Int(static_cast<std::int64_t>(world.initialUpgrades.size()));
   for (const auto& [group, upgrade] : world.initialUpgrades) w.Str(group).Str(upgrade);
+  w.Line("formations").Int(static_cast<std::int64_t>(world.formations.size()));
+  for (const std::string& f : world.formations) w.Str(f);
+  w.Line("nation_upgrades").Int(static_cast<std::int64_t>(world.grantedUpgrades.size()));
+  for (const GrantedUpgrade& g : world.grantedUpgrades) w.Int(g.nation).Int(g.upgrade).Int(g.level);
+  w.Line("selections").Int(static_cast<std::int64_t>(world.selections.size()));
+  for (const auto& [nation, selected] : world.selections) {
+    w.Line("s").Int(nation).Int(static_cast<std::int64_t>(selected.size()));
+    for (UnitId id : selected) w.Int(id);
+  }
 }
 
 constexpr std::int64_t Big = 100000000;
@@ -254,6 +263,27 @@ void ReadWorld(Reader& r, World& world) {
   for (std::int64_t n = r.Count(Big); n > 0; --n) {
     std::string group = r.Str();
     world.initialUpgrades.emplace_back(group, r.Str());
+  }
+  r.Expect("formations");
+  world.formations.resize(static_cast<std::size_t>(r.Count(Big)));
+  for (std::string& f : world.formations) f = r.Str();
+  r.Expect("nation_upgrades");
+  world.grantedUpgrades.resize(static_cast<std::size_t>(r.Count(Big)));
+  for (GrantedUpgrade& g : world.grantedUpgrades) {
+    g.nation = static_cast<std::int32_t>(r.Int());
+    g.upgrade = static_cast<std::int32_t>(r.Int());
+    g.level = static_cast<std::int32_t>(r.Int());
+  }
+  r.Expect("selections");
+  world.selections.clear();
+  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+    r.Expect("s");
+    std::vector<UnitId>& selected = world.selections[static_cast<std::int32_t>(r.Int())];
+    selected.resize(static_cast<std::size_t>(r.Count(Big)));
+    for (UnitId& id : selected) {
+      id = static_cast<UnitId>(r.Count(static_cast<std::int64_t>(world.units.size())));
+      if (id == 0) throw Malformed{};
+    }
   }
   ++world.revision;
 }

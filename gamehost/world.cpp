@@ -76,6 +76,20 @@ int World::AddDynamicGroup() {
   return static_cast<int>(groups.size()) - 1;
 }
 
+int World::AddFormation(const std::string& name) {
+  int i = IndexOf(formations, name);
+  if (i >= 0) return i;
+  formations.push_back(name);
+  return static_cast<int>(formations.size()) - 1;
+}
+
+void World::Select(std::int32_t nation, const std::vector<UnitId>& chosen, bool add) {
+  std::vector<UnitId>& selected = selections[nation];
+  if (!add) selected.clear();
+  for (UnitId id : chosen)
+    if (std::find(selected.begin(), selected.end(), id) == selected.end()) selected.push_back(id);
+}
+
 UnitId World::AddUnit(Unit unit, int group) {
   unit.id = static_cast<UnitId>(units.size()) + 1;
   unit.alive = true;
@@ -104,6 +118,8 @@ void World::Kill(UnitId id) {
   u->alive = false;
   for (Group& g : groups)
     g.units.erase(std::remove(g.units.begin(), g.units.end(), id), g.units.end());
+  for (auto& [nation, selected] : selections)
+    selected.erase(std::remove(selected.begin(), selected.end(), id), selected.end());
   if (u->inside) {
     Unit& b = units[u->inside - 1];
     --b.occupants;

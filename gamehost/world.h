@@ -78,6 +78,13 @@ struct HostTimer {
   std::int32_t end = 0;
 };
 
+// An upgrade that a nation starts with, at a level (0xFFFF: the upgrade's full level).
+struct GrantedUpgrade {
+  std::int32_t nation = 0;
+  std::int32_t upgrade = -1;  // index into World::upgrades
+  std::int32_t level = 0;
+};
+
 // A scripted group works through its steps: it clears a zone of enemy units, or hunts a group
 // down, then goes on to the next step.
 struct ScriptStep {
@@ -134,6 +141,11 @@ class World {
   std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> resources;  // (nation, kind)
   std::map<std::int32_t, int> buildingCollectors;  // nation -> group of the others' buildings
   std::vector<PlayerScript> scripts;
+  // Formations by name, upgrades granted per nation, and each nation's selection: its living
+  // units in the order they were selected (a unit that dies leaves every selection).
+  std::vector<std::string> formations;
+  std::vector<GrantedUpgrade> grantedUpgrades;
+  std::map<std::int32_t, std::vector<UnitId>> selections;
 
   int FindGroup(const std::string& name) const;
   int FindZone(const std::string& name) const;
@@ -186,6 +198,10 @@ class World {
   bool NationErased(std::int32_t nation) const;
   // Drops members that died or went into a building.
   void CleanGroup(int group);
+
+  int AddFormation(const std::string& name);  // the index of the name, added if new
+  // Makes units the nation's selection (add false) or appends those not yet in it.
+  void Select(std::int32_t nation, const std::vector<UnitId>& units, bool add);
 
   // Grows whenever a unit appears, moves or dies; lets counts be cached within a tick.
   std::uint64_t revision = 0;
