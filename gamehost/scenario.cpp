@@ -97,7 +97,9 @@ constexpr std::int64_t MaxCoordinate = 65535;  // the modules' point records hol
 constexpr std::int64_t MaxUnits = 100000;
 
 UnitBatch ReadBatch(const toml::table& t, const std::string& context) {
-  CheckKeys(t, {"type", "count", "x", "y", "columns", "spacing", "strength", "attack", "speed"},
+  CheckKeys(t,
+            {"type", "count", "x", "y", "columns", "spacing", "strength", "attack", "speed",
+             "building", "capacity"},
             context);
   UnitBatch b;
   b.type = String(t, "type", context, t);
@@ -109,6 +111,9 @@ UnitBatch ReadBatch(const toml::table& t, const std::string& context) {
   b.strength = Int32(t, "strength", 100, 1, 1000000, context);
   b.attack = Int32(t, "attack", 10, 0, 1000000, context);
   b.speed = Int32(t, "speed", 2, 0, 10000, context);
+  b.building = Bool(t, "building", context);
+  b.capacity = Int32(t, "capacity", 0, 0, 10000, context);
+  if (b.capacity > 0 && !b.building) Fail(t, "'capacity' in " + context + " needs 'building'");
   return b;
 }
 
@@ -140,9 +145,28 @@ void ReadWorld(const toml::table& t, Scenario& s) {
 
 void ReadRules(const toml::table& t, Scenario& s) {
   const std::string ctx = "[rules]";
-  CheckKeys(t, {"combat_period", "combat_range"}, ctx);
-  s.world.rules.combatPeriod = Int32(t, "combat_period", 10, 0, 100000, ctx);
-  s.world.rules.combatRange = Int32(t, "combat_range", 200, 0, MaxCoordinate, ctx);
+  CheckKeys(t,
+            {"combat_period", "combat_range", "production_period", "produced_strength",
+             "produced_attack", "produced_speed", "top_zone_size", "map_width", "map_height",
+             "repair_per_tick", "script_period", "reach"},
+            ctx);
+  Rules& r = s.world.rules;
+  r.combatPeriod = Int32(t, "combat_period", 10, 0, 100000, ctx);
+  r.combatRange = Int32(t, "combat_range", 200, 0, MaxCoordinate, ctx);
+  r.productionPeriod = Int32(t, "production_period", r.productionPeriod, 1, 1000000, ctx);
+  r.producedStrength = Int32(t, "produced_strength", r.producedStrength, 1, 1000000, ctx);
+  r.producedAttack = Int32(t, "produced_attack", r.producedAttack, 0, 1000000, ctx);
+  r.producedSpeed = Int32(t, "produced_speed", r.producedSpeed, 0, 10000, ctx);
+  r.topZoneSize = Int32(t, "top_zone_size", r.topZoneSize, 64, MaxCoordinate, ctx);
+  r.mapWidth = Int32(t, "map_width", r.mapWidth, 1, MaxCoordinate + 1, ctx);
+  r.mapHeight = Int32(t, "map_height", r.mapHeight, 1, MaxCoordinate + 1, ctx);
+  r.repairPerTick = Int32(t, "repair_per_tick", r.repairPerTick, 0, 1000000, ctx);
+  r.scriptPeriod = Int32(t, "script_period", r.scriptPeriod, 1, 1000000, ctx);
+  r.reach = Int32(t, "reach", r.reach, 0, MaxCoordinate, ctx);
+  // A module's danger map has one byte per top zone, and room for MaxTopZones.
+  if (s.world.TopZoneCount() > MaxTopZones)
+    Fail(t, "[rules] makes " + std::to_string(s.world.TopZoneCount()) + " top zones; at most " +
+                std::to_string(MaxTopZones) + " fit (raise 'top_zone_size')");
 }
 
 std::vector<std::string> StringList(const toml::table& t, const char* key, const std::string& ctx) {
@@ -184,11 +208,12 @@ void ReadZone(const toml::table& t, Scenario& s) {
 
 void ReadGroup(const toml::table& t, Scenario& s) {
   const std::string ctx = "[[group]]";
-  CheckKeys(t, {"name", "nation", "units"}, ctx);
+  CheckKeys(t, {"name", "nation", "units", "production_period"}, ctx);
   Group g;
   g.name = String(t, "name", ctx, t);
   if (s.world.FindGroup(g.name) >= 0) Fail(t, "group \"" + g.name + "\" is defined twice");
   g.nation = Int32(t, "nation", 0, 0, 255, ctx);
+  g.productionPeriod = Int32(t, "production_period", 0, 0, 1000000, ctx);
   std::int32_t nation = g.nation;
   s.world.groups.push_back(g);
   int index = static_cast<int>(s.world.groups.size()) - 1;
@@ -254,8 +279,43 @@ void ReadEvent(const toml::table& t, Scenario& s) {
   s.timeline.push_back(std::move(e));
 }
 
+// [[script]]: a group of the map and its steps, each [[script.step]] one of 'zone' (clear it)
+// or 'hunt' (a group to destroy).
+void ReadScript(const toml::table& t, Scenario& s) {
+  const std::string ctx = "[[script]]";
+  CheckKeys(t, {"group", "start", "step"}, ctx);
+  PlayerScript script;
+  std::string group = String(t, "group", ctx, t);
+  script.group = s.world.FindGroup(group);
+  if (script.group < 0)
+    Fail(*t.get("group"), ctx + " names group \"" + group + "\", which the map lacks");
+  script.nextOrder = Integer(t, "start", 1, 1, 100000000, ctx);
+  for (const toml::table* step : Tables(t, "step", ctx)) {
+    CheckKeys(*step, {"zone", "hunt"}, "[[script.step]]");
+    ScriptStep st;
+    if (step->contains("zone") == step->contains("hunt"))
+      Fail(*step, "each [[script.step]] takes exactly one of 'zone', 'hunt'");
+    if (step->contains("zone")) {
+      std::string zone = String(*step, "zone", "[[script.step]]", *step);
+      st.zone = s.world.FindZone(zone);
+      if (st.zone < 0)
+        Fail(*step->get("zone"),
+             "[[script.step]] names zone \"" + zone + "\", which the map lacks");
+    } else {
+      std::string hunted = String(*step, "hunt", "[[script.step]]", *step);
+      st.hunt = s.world.FindGroup(hunted);
+      if (st.hunt < 0)
+        Fail(*step->get("hunt"),
+             "[[script.step]] names group \"" + hunted + "\", which the map lacks");
+    }
+    script.steps.push_back(st);
+  }
+  if (script.steps.empty()) Fail(t, ctx + " needs at least one [[script.step]]");
+  s.world.scripts.push_back(std::move(script));
+}
+
 void ReadScenario(const toml::table& root, Scenario& s) {
-  CheckKeys(root, {"name", "ticks", "world", "rules", "data", "zone", "group", "event"},
+  CheckKeys(root, {"name", "ticks", "world", "rules", "data", "zone", "group", "event", "script"},
             "the scenario");
   s.name = String(root, "name", "the scenario", root, false);
   s.ticks = Integer(root, "ticks", 50000, 1, 100000000, "the scenario");
@@ -265,6 +325,7 @@ void ReadScenario(const toml::table& root, Scenario& s) {
   for (const toml::table* t : Tables(root, "zone", "the scenario")) ReadZone(*t, s);
   for (const toml::table* t : Tables(root, "group", "the scenario")) ReadGroup(*t, s);
   for (const toml::table* t : Tables(root, "event", "the scenario")) ReadEvent(*t, s);
+  for (const toml::table* t : Tables(root, "script", "the scenario")) ReadScript(*t, s);
   std::stable_sort(s.timeline.begin(), s.timeline.end(),
                    [](const TimelineEvent& a, const TimelineEvent& b) { return a.tick < b.tick; });
 }
@@ -281,7 +342,9 @@ void PlaceUnits(World& world, const UnitBatch& b, std::int32_t nation, int group
     u.y = std::min<std::int32_t>(b.y + (i / b.columns) * b.spacing, MaxCoordinate);
     u.strength = u.fullStrength = b.strength;
     u.attack = b.attack;
-    u.speed = b.speed;
+    u.speed = b.building ? 0 : b.speed;
+    u.building = b.building;
+    u.capacity = b.capacity;
     world.AddUnit(u, group);
   }
 }

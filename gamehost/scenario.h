@@ -20,6 +20,8 @@ struct UnitBatch {
   std::int32_t strength = 100;
   std::int32_t attack = 10;
   std::int32_t speed = 2;
+  bool building = false;  // a building never moves and holds up to `capacity` units
+  std::int32_t capacity = 0;
 };
 
 struct TimelineEvent {
