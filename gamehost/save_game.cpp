@@ -125,6 +125,59 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
+// The mission rules and state of the world: buildings and the units in them, production,
+// timers, resources, collectors and scripts.
+void WriteMission(Writer& w, const World& world) {
+  const Rules& r = world.rules;
+  w.Line("mission_rules")
+      .Int(r.productionPeriod)
+      .Int(r.producedStrength)
+      .Int(r.producedAttack)
+      .Int(r.producedSpeed)
+      .Int(r.topZoneSize)
+      .Int(r.mapWidth)
+      .Int(r.mapHeight)
+      .Int(r.repairPerTick)
+      .Int(r.scriptPeriod)
+      .Int(r.reach);
+  std::int64_t special = 0;
+  for (const Unit& u : world.units) special += u.building || u.inside || u.entering || u.repairing;
+  w.Line("unit_mission").Int(special);
+  for (const Unit& u : world.units)
+    if (u.building || u.inside || u.entering || u.repairing)
+      w.Line("m")
+          .Int(u.id)
+          .Int(u.building)
+          .Int(u.capacity)
+          .Int(u.occupants)
+          .Int(u.occupantAttack)
+          .Int(u.inside)
+          .Int(u.entering)
+          .Int(u.repairing);
+  w.Line("production").Int(static_cast<std::int64_t>(world.groups.size()));
+  for (const Group& g : world.groups)
+    w.Int(g.productionPeriod).Int(g.nextProduction).Int(g.produced);
+  std::int64_t running = 0;
+  for (const HostTimer& t : world.timers) running += t.running;
+  w.Line("timers").Int(running);
+  for (std::size_t i = 0; i < world.timers.size(); ++i)
+    if (world.timers[i].running)
+      w.Int(static_cast<std::int64_t>(i)).Int(world.timers[i].reported).Int(world.timers[i].end);
+  w.Line("resources").Int(static_cast<std::int64_t>(world.resources.size()));
+  for (const auto& [key, amount] : world.resources) w.Int(key.first).Int(key.second).Int(amount);
+  w.Line("collectors").Int(static_cast<std::int64_t>(world.buildingCollectors.size()));
+  for (const auto& [nation, group] : world.buildingCollectors) w.Int(nation).Int(group);
+  w.Line("scripts").Int(static_cast<std::int64_t>(world.scripts.size()));
+  for (const PlayerScript& p : world.scripts) {
+    w.Line("p")
+        .Int(p.group)
+        .Int(static_cast<std::int64_t>(p.current))
+        .Int(p.nextOrder)
+        .Int(static_cast<std::int64_t>(p.steps.size()));
+    for (const ScriptStep& st : p.steps) w.Int(st.zone).Int(st.hunt);
+  }
+}
+
 void WriteWorld(Writer& w, const World& world) {
   w.Line("tick").Int(world.tick).Int(world.time);
   w.Line("rules")
@@ -177,9 +230,81 @@ void WriteWorld(Writer& w, const World& world) {
     w.Line("s").Int(nation).Int(static_cast<std::int64_t>(selected.size()));
     for (UnitId id : selected) w.Int(id);
   }
+  WriteMission(w, world);
 }
 
 constexpr std::int64_t Big = 100000000;
+
+void ReadMission(Reader& r, World& world) {
+  Rules& rules = world.rules;
+  r.Expect("mission_rules");
+  for (std::int32_t* v :
+       {&rules.productionPeriod, &rules.producedStrength, &rules.producedAttack,
+        &rules.producedSpeed, &rules.topZoneSize, &rules.mapWidth, &rules.mapHeight,
+        &rules.repairPerTick, &rules.scriptPeriod, &rules.reach})
+    *v = static_cast<std::int32_t>(r.Int());
+  if (rules.topZoneSize < 1 || world.TopZoneCount() > MaxTopZones) throw Malformed{};
+  const std::int64_t units = static_cast<std::int64_t>(world.units.size());
+  const std::int64_t groups = static_cast<std::int64_t>(world.groups.size());
+  r.Expect("unit_mission");
+  for (std::int64_t n = r.Count(units); n > 0; --n) {
+    r.Expect("m");
+    std::int64_t id = r.Count(units);
+    if (id == 0) throw Malformed{};
+    Unit& u = world.units[static_cast<std::size_t>(id - 1)];
+    u.building = r.Int() != 0;
+    u.capacity = static_cast<std::int32_t>(r.Int());
+    u.occupants = static_cast<std::int32_t>(r.Int());
+    u.occupantAttack = static_cast<std::int32_t>(r.Int());
+    u.inside = static_cast<UnitId>(r.Count(units));
+    u.entering = static_cast<UnitId>(r.Count(units));
+    u.repairing = static_cast<UnitId>(r.Count(units));
+  }
+  r.Expect("production");
+  if (r.Count(groups) != groups) throw Malformed{};
+  for (Group& g : world.groups) {
+    g.productionPeriod = static_cast<std::int32_t>(r.Int());
+    g.nextProduction = static_cast<std::int32_t>(r.Int());
+    g.produced = static_cast<std::int32_t>(r.Int());
+  }
+  r.Expect("timers");
+  world.timers = {};
+  for (std::int64_t n = r.Count(static_cast<std::int64_t>(world.timers.size())); n > 0; --n) {
+    std::int64_t i = r.Count(static_cast<std::int64_t>(world.timers.size()) - 1);
+    HostTimer& t = world.timers[static_cast<std::size_t>(i)];
+    t.running = true;
+    t.reported = r.Int() != 0;
+    t.end = static_cast<std::int32_t>(r.Int());
+  }
+  r.Expect("resources");
+  world.resources.clear();
+  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+    std::int32_t nation = static_cast<std::int32_t>(r.Int());
+    std::int32_t kind = static_cast<std::int32_t>(r.Int());
+    world.resources[{nation, kind}] = static_cast<std::int32_t>(r.Int());
+  }
+  r.Expect("collectors");
+  world.buildingCollectors.clear();
+  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+    std::int32_t nation = static_cast<std::int32_t>(r.Int());
+    world.buildingCollectors[nation] = static_cast<int>(r.Count(groups - 1));
+  }
+  r.Expect("scripts");
+  world.scripts.assign(static_cast<std::size_t>(r.Count(Big)), PlayerScript{});
+  for (PlayerScript& p : world.scripts) {
+    r.Expect("p");
+    p.group = static_cast<int>(r.Count(groups - 1));
+    p.current = static_cast<std::size_t>(r.Count(Big));
+    p.nextOrder = r.Int();
+    p.steps.resize(static_cast<std::size_t>(r.Count(Big)));
+    if (p.current > p.steps.size()) throw Malformed{};
+    for (ScriptStep& st : p.steps) {
+      st.zone = static_cast<int>(r.Int());
+      st.hunt = static_cast<int>(r.Int());
+      if (st.zone >= static_cast<int>(world.zones.size()) || st.hunt >= groups) throw Malformed{};
+    }
+  }
+}
 
 void ReadWorld(Reader& r, World& world) {
   r.Expect("tick");
@@ -285,6 +410,7 @@ void ReadWorld(Reader& r, World& world) {
       if (id == 0) throw Malformed{};
     }
   }
+  ReadMission(r, world);
   ++world.revision;
 }
 
