@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "module_harness.h"
+#include "scenario.h"
+#ifdef ADDON_COUNT_ALLOCATIONS
+#include "alloc_hook.h"
+#endif
+
+namespace {
+
+using gamehost::MissionEvent;
+using gamehost::testing::ModuleHarness;
+
+const char* BattleMap = R"toml(
+[world]
+local_nation = 0
+triggers = [0, 10, 11, 12, 15, 16, 17, 18]
+[[zone]]
+name = "Zone1"
+x = 1000
+y = 1000
+radius = 100
+[[zone]]
+name = "Zone2"
+x = 2000
+y = 1000
+radius = 100
+[[zone]]
+name = "Zone3"
+x = 3000
+y = 1000
+radius = 100
+[[zone]]
+name = "Zone4"
+x = 4000
+y = 1000
+radius = 100
+[[zone]]
+name = "Zone5"
+x = 5000
+y = 1000
+radius = 100
+[[group]]
+name = "Player0"
+nation = 0
+[[group.units]]
+type = "EngMus(EN)"
+count = 30
+x = 100
+y = 5000
+[[group]]
+name = "Player1"
+nation = 1
+[[group.units]]
+type = "FraMus(FR)"
+count = 30
+x = 9000
+y = 5000
+)toml";
+
+// ---- The set-up as the host must see it, written out from the battle's tables --------------
+
+std::string Quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
+
+// "CEN" + two or more digits + suffix, as the game data names the numbered upgrades.
+std::string Numbered(int k, const std::string& suffix) {
+  return "CEN" + std::string(k < 10 ? "0" : "") + std::to_string(k) + suffix;
+}
+
+const std::vector<std::string> LockedTypes = {
+    "EngKri(EN)",   "EngTap(EN)",   "SpnSha(EN)",    "EngKri(US)",
+    "EngTap(US)",   "SpnSha(US)",   "ShpLodka(EN)",  "ShpParom(EN)",
+    "ShpPinta(EN)", "ShpSanta(EN)", "ShpFregat(EN)", "ShpLodka(FR)",
+    "ShpParom(FR)", "ShpPinta(FR)", "ShpSanta(FR)",  "ShpFregat(FR)",
+};
+
+const std::vector<std::string> ListedUpgrades = {
+    "CEN50ENA",           "CEN51ENA",
+    "KUZ20(EN)",          "InEngDo2(EN)ENABLE",
+    "Heal(EN)ENABLE",     "ArtHeal(EN)ENABLE",
+    "ShipHeal(EN)ENABLE", "KonHeal(EN)ENABLE",
+    "EngDo2(EN)ENABLE",   "CEN21EN(EN)SpnRudINS(EN)ENABLE",
+    "EngDo2(EN)ENABLE",   "KUZ20(US)",
+    "EngMel(US)GETRES",   "EngMel(US)GETRES2",
+    "EngMus(EN)ATTACK",   "EngMus(EN)SHIELD",
+};
+
+std::vector<std::string> ExpectedOnInit() {
+  std::vector<std::string> out = {"ChangeFriends(5, 255)"};
+  for (int z = 1; z <= 5; ++z)
+    out.push_back("RegisterVisibleZone(@" + std::to_string(z) + ", \"Zone" + std::to_string(z) +
+                  "\")");
+  out.push_back("RegisterUnits(@6, \"Player0\")");
+  out.push_back("RegisterUnits(@7, \"Player1\")");
+  // The scratch type is the 8th address the host sees, the scratch upgrade the 9th.
+  for (int nation = 0; nation < 2; ++nation) {
+    for (const std::string& type : LockedTypes) {
+      out.push_back("RegisterUnitType(@8, " + Quoted(type) + ")");
+      out.push_back("EnableUnit(" + std::to_string(nation) + ", type " + Quoted(type) + ", 0)");
+    }
+  }
+  auto lock = [&out](int nation, const std::string& upgrade) {
+    out.push_back("RegisterUpgrade(@9, " + Quoted(upgrade) + ")");
+    out.push_back("DisableUpgrade(" + std::to_string(nation) + ", upgrade " + Quoted(upgrade) +
+                  ")");
+  };
+  for (int nation = 0; nation < 2; ++nation) {
+    for (int k = 1; k <= 64; ++k) {
+      lock(nation, Numbered(k, "EN"));
+      lock(nation, Numbered(k, "US"));
+    }
+  }
+  for (int nation = 0; nation < 2; ++nation)
+    for (const std::string& upgrade : ListedUpgrades) lock(nation, upgrade);
+  for (int pass = 0; pass < 20; ++pass) {
+    for (const char* upgrade : {"CEN37EN", "CEN37FR", "CEN37US"}) {
+      out.push_back("InitialUpgrade(\"Player0\", " + Quoted(upgrade) + ")");
+      out.push_back("InitialUpgrade(\"Player1\", " + Quoted(upgrade) + ")");
+    }
+  }
+  return out;
+}
+
+// The string arguments of the given function's calls, in order.
+std::vector<std::string> StringArgs(const std::vector<std::string>& calls, const std::string& fn,
+                                    const std::string& prefix = "") {
+  std::vector<std::string> out;
+  const std::string head = fn + "(" + prefix;
+  for (const std::string& c : calls) {
+    if (c.compare(0, head.size(), head) != 0) continue;
+    std::string::size_type open = c.find('"', head.size());
+    out.push_back(c.substr(open + 1, c.find('"', open + 1) - open - 1));
+  }
+  return out;
+}
+
+class Clash6Init : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(h.ok()) << h.error();
+    calls = ModuleHarness::Calls(h.TakeLines());
+  }
+  ModuleHarness h{CLASH6_MODULE, BattleMap};
+  std::vector<std::string> calls;
+};
+
+TEST_F(Clash6Init, TranscriptIsTheWholeSetUpInOrder) {
+  std::vector<std::string> expected = ExpectedOnInit();
+  ASSERT_EQ(calls.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(calls[i], expected[i]) << "call " << i + 1;
+  EXPECT_TRUE(h.host().vars.empty()) << "clash6 saves nothing with the game";
+}
+
+TEST_F(Clash6Init, NumberedNamesChangeFormatAtTen) {
+  std::vector<std::string> names = StringArgs(calls, "RegisterUpgrade");
+  ASSERT_EQ(names.size(), 2u * (128 + 16));
+  // Nation 0's numbered names, "EN" before "US" for each number.
+  std::vector<std::string> around(names.begin() + 16, names.begin() + 22);
+  EXPECT_EQ(around, (std::vector<std::string>{"CEN09EN", "CEN09US", "CEN10EN", "CEN10US", "CEN11EN",
+                                              "CEN11US"}));
+  EXPECT_EQ(names[0], "CEN01EN");
+  EXPECT_EQ(names[127], "CEN64US");
+  EXPECT_EQ(names[128], "CEN01EN") << "nation 1 starts the numbers afresh";
+  EXPECT_EQ(names[255], "CEN64US");
+  for (const std::string& n : names) {
+    EXPECT_NE(n, "CEN9EN");
+    EXPECT_NE(n, "CEN010EN");
+  }
+}
+
+TEST_F(Clash6Init, EachLockedTypeIsRegisteredAnewForEachNation) {
+  std::vector<std::string> types = StringArgs(calls, "RegisterUnitType");
+  ASSERT_EQ(types.size(), 32u);
+  EXPECT_EQ(types[0], "EngKri(EN)");
+  EXPECT_EQ(types[16], "EngKri(EN)") << "the seventeenth registration";
+  std::vector<std::string> enables;
+  for (const std::string& c : calls)
+    if (c.rfind("EnableUnit(", 0) == 0) enables.push_back(c);
+  ASSERT_EQ(enables.size(), 32u);
+  EXPECT_EQ(enables[0], "EnableUnit(0, type \"EngKri(EN)\", 0)");
+  EXPECT_EQ(enables[16], "EnableUnit(1, type \"EngKri(EN)\", 0)");
+}
+
+TEST_F(Clash6Init, RepeatedListedUpgradeIsDisabledTwicePerNation) {
+  for (const char* nation : {"0", "1"}) {
+    std::vector<std::string> disabled =
+        StringArgs(calls, "DisableUpgrade", std::string(nation) + ", upgrade ");
+    EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "EngDo2(EN)ENABLE"), 2)
+        << "nation " << nation;
+    EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "InEngDo2(EN)ENABLE"), 1);
+  }
+}
+
+TEST_F(Clash6Init, BothArmiesGetTheThreeUpgradesTwentyTimesAfterTheyAreDisabled) {
+  std::vector<std::string> granted;
+  std::size_t firstGrant = calls.size(), lastDisable = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].rfind("InitialUpgrade(", 0) == 0) {
+      granted.push_back(calls[i]);
+      firstGrant = std::min(firstGrant, i);
+    }
+    if (calls[i].rfind("DisableUpgrade(", 0) == 0) lastDisable = i;
+  }
+  ASSERT_EQ(granted.size(), 120u);
+  EXPECT_LT(lastDisable, firstGrant);
+  for (const char* group : {"Player0", "Player1"}) {
+    for (const char* upgrade : {"CEN37EN", "CEN37FR", "CEN37US"}) {
+      std::string call = std::string("InitialUpgrade(\"") + group + "\", \"" + upgrade + "\")";
+      EXPECT_EQ(std::count(granted.begin(), granted.end(), call), 20) << call;
+    }
+  }
+  // CEN37EN and CEN37US are among the numbered upgrades disabled for both nations.
+  for (const char* nation : {"0", "1"}) {
+    std::vector<std::string> disabled =
+        StringArgs(calls, "DisableUpgrade", std::string(nation) + ", upgrade ");
+    EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "CEN37EN"), 1);
+    EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "CEN37US"), 1);
+    EXPECT_EQ(std::count(disabled.begin(), disabled.end(), "CEN37FR"), 0);
+  }
+}
+
+TEST_F(Clash6Init, HostWorldHoldsTheLocks) {
+  gamehost::World& w = h.world();
+  for (const std::string& type : LockedTypes) {
+    int t = w.FindUnitType(type);
+    ASSERT_GE(t, 0) << type;
+    EXPECT_EQ(w.typeEnabled.at({0, t}), 0) << type;
+    EXPECT_EQ(w.typeEnabled.at({1, t}), 0) << type;
+  }
+  for (const char* upgrade : {"CEN01EN", "CEN64US", "EngDo2(EN)ENABLE", "EngMus(EN)SHIELD"}) {
+    int u = w.FindUpgrade(upgrade);
+    ASSERT_GE(u, 0) << upgrade;
+    EXPECT_TRUE(w.upgradeDisabled.count({0, u}) && w.upgradeDisabled.count({1, u})) << upgrade;
+  }
+  EXPECT_EQ(w.initialUpgrades.size(), 120u);
+}
+
+// The tick is the shared rules with the group as the army: no other count is asked for.
+TEST(Clash6Tick, CountsOnlyTheArmyGroups) {
+  ModuleHarness h(CLASH6_MODULE, BattleMap);
+  ASSERT_TRUE(h.ok()) << h.error();
+  h.TakeLines();
+  h.Tick();
+  std::set<std::string> used;
+  for (const std::string& c : ModuleHarness::Calls(h.TakeLines()))
+    used.insert(c.substr(0, c.find('(')));
+  EXPECT_EQ(used, (std::set<std::string>{"Trigg", "SetTrigg", "GetTotalAmount0", "GetUnitsAmount0",
+                                         "GetGlobalTime"}));
+}
+
+TEST(Clash6Tick, ArmyWithNoGroupUnitsIsDestroyedWhateverElseItsNationHas) {
+  ModuleHarness h(CLASH6_MODULE, BattleMap);
+  ASSERT_TRUE(h.ok()) << h.error();
+  h.KeepUnits("Player1", 0);
+  h.AddUnits("", 50, 1, 9000, 9000);  // nation 1's units outside its army group
+  h.TakeLines();
+  h.Tick();
+  std::vector<std::string> calls = ModuleHarness::Calls(h.TakeLines());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "ShowPage(\"#BATL01\")"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "ShowVictory()"), calls.end());
+}
+
+// ---- The module file ---------------------------------------------------------------------------
+
+#ifdef MODULE_NM
+std::set<std::string> Symbols(const std::string& options) {
+  std::set<std::string> out;
+  std::string command = std::string(MODULE_NM) + " -D " + options + " '" + CLASH6_MODULE + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::string::size_type space = text.find_last_of(' ');
+    std::string name = text.substr(space + 1);
+    char kind = space >= 1 ? text[space - 1] : '?';
+    // The C runtime's own: versioned libc symbols, the weak start-up hooks, sanitizer runtimes.
+    if (name.find('@') != std::string::npos || kind == 'w' || kind == 'v') continue;
+    if (name.rfind("__asan", 0) == 0 || name.rfind("__ubsan", 0) == 0 ||
+        name.rfind("__sanitizer", 0) == 0)
+      continue;
+    out.insert(name);
+  }
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return out;
+}
+
+TEST(Clash6File, ExportsTheTwoEntryPointsOnly) {
+  EXPECT_EQ(Symbols("--defined-only"), (std::set<std::string>{"OnInit", "ProcessScenary"}));
+}
+
+TEST(Clash6File, ImportsItsEighteenHostFunctions) {
+  const std::set<std::string> host = {
+      "ChangeFriends",   "RegisterVisibleZone",
+      "RegisterUnits",   "RegisterUnitType",
+      "EnableUnit",      "RegisterUpgrade",
+      "DisableUpgrade",  "InitialUpgrade",
+      "Trigg",           "SetTrigg",
+      "GetUnitsAmount0", "GetTotalAmount0",
+      "GetMyNation",     "ShowPage",
+      "ShowVictory",     "LooseGame",
+      "GetGlobalTime",   "ShowCentralText",
+  };
+  ASSERT_EQ(host.size(), 18u);
+  EXPECT_EQ(Symbols("--undefined-only"), host);
+}
+#endif
+
+#ifdef ADDON_COUNT_ALLOCATIONS
+TEST(Clash6File, MakesNoHeapRequestAtLoadOrInTicks) {
+  gamehost::Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(gamehost::LoadScenarioFile(CLASH6_SCENARIOS "/default.toml", scenario, error))
+      << error;
+  gamehost::Session session;
+  ASSERT_TRUE(session.Start(CLASH6_MODULE, scenario, error)) << error;
+  // The loader's own requests during the load are not the module's: measure OnInit by itself.
+  long before = gamehost::testing::ModuleAllocations();
+  gamehost::SetModuleRunning(true);
+  session.module.onInit()();
+  gamehost::SetModuleRunning(false);
+  for (int i = 0; i < 3000 && !session.host.HasOutcome(); ++i) session.PlayTick();
+  EXPECT_EQ(gamehost::testing::ModuleAllocations(), before);
+}
+#endif
+
+// ---- Bundled scenarios -------------------------------------------------------------------------
+
+struct BundledCase {
+  const char* file;
+  int localNation;
+  std::vector<std::string> pages;  // every page shown, in order, up to the outcome
+  MissionEvent::Kind outcome;
+};
+
+const BundledCase BundledCases[] = {
+    // Side 0 storms side 1's line and is destroyed: side 1, the local player, wins.
+    {"default.toml", 1, {"#BATL01"}, MissionEvent::Kind::Victory},
+};
+
+TEST(Clash6Scenarios, EveryBundledScenarioPlaysToItsOutcome) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(CLASH6_SCENARIOS))
+    if (entry.path().extension() == ".toml") files.insert(entry.path().filename().string());
+  std::set<std::string> covered;
+  for (const BundledCase& c : BundledCases) covered.insert(c.file);
+  EXPECT_EQ(files, covered) << "each bundled scenario needs its expected outcome here";
+
+  for (const BundledCase& c : BundledCases) {
+    SCOPED_TRACE(c.file);
+    gamehost::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(
+        gamehost::LoadScenarioFile(std::string(CLASH6_SCENARIOS) + "/" + c.file, scenario, error))
+        << error;
+    EXPECT_EQ(scenario.world.localNation, c.localNation);
+    gamehost::Session session;
+    session.host.onWarning = [](const std::string& w) { ADD_FAILURE() << "host warning: " << w; };
+    ASSERT_TRUE(session.Start(CLASH6_MODULE, scenario, error)) << error;
+    while (session.host.world.tick < scenario.ticks && !session.stopped() &&
+           !session.host.HasOutcome())
+      session.PlayTick();
+    ASSERT_TRUE(session.host.HasOutcome()) << "no outcome after " << session.host.world.tick;
+    std::vector<std::string> pages;
+    for (const MissionEvent& e : session.host.events)
+      if (e.kind == MissionEvent::Kind::Page) pages.push_back(e.key);
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(session.host.events.back().kind, c.outcome);
+  }
+}
+
+}  // namespace
