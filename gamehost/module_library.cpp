@@ -10,6 +10,11 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <cctype>
+#include <cstddef>
+#include <iterator>
+#include <vector>
 #else
 #include <dlfcn.h>
 #endif
@@ -29,6 +34,104 @@ std::string LastErrorText() {
     text.pop_back();
   return text + " (error " + std::to_string(code) + ")";
 }
+
+// The PE image of a module file, read from disk, with its sections for turning addresses
+// (RVAs) into file offsets. Every read is bounds-checked: the file may be anything.
+class PeFile {
+ public:
+  explicit PeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto* dos = At<IMAGE_DOS_HEADER>(0);
+    if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0) return;
+    nt_ = At<IMAGE_NT_HEADERS>(static_cast<std::size_t>(dos->e_lfanew));
+    if (!nt_ || nt_->Signature != IMAGE_NT_SIGNATURE ||
+        nt_->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC) {
+      nt_ = nullptr;
+      return;
+    }
+    sectionsAt_ = static_cast<std::size_t>(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
+                  nt_->FileHeader.SizeOfOptionalHeader;
+  }
+
+  bool ok() const { return nt_ != nullptr; }
+  const IMAGE_NT_HEADERS& nt() const { return *nt_; }
+
+  template <class T>
+  const T* At(std::size_t offset) const {
+    return offset <= bytes_.size() && bytes_.size() - offset >= sizeof(T)
+               ? reinterpret_cast<const T*>(bytes_.data() + offset)
+               : nullptr;
+  }
+
+  template <class T>
+  const T* AtRva(DWORD rva) const {
+    std::size_t offset = 0;
+    return Offset(rva, offset) ? At<T>(offset) : nullptr;
+  }
+
+  // The NUL-terminated string at rva; empty when it runs off the file.
+  std::string StringAt(DWORD rva) const {
+    std::size_t offset = 0;
+    if (!Offset(rva, offset)) return {};
+    std::string s;
+    for (; offset < bytes_.size() && bytes_[offset]; ++offset) s += bytes_[offset];
+    return offset < bytes_.size() ? s : std::string();
+  }
+
+ private:
+  bool Offset(DWORD rva, std::size_t& offset) const {
+    for (WORD i = 0; i < nt_->FileHeader.NumberOfSections; ++i) {
+      const auto* s = At<IMAGE_SECTION_HEADER>(sectionsAt_ + i * sizeof(IMAGE_SECTION_HEADER));
+      if (!s) return false;
+      if (rva >= s->VirtualAddress && rva - s->VirtualAddress < s->SizeOfRawData) {
+        offset = s->PointerToRawData + (rva - s->VirtualAddress);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::vector<char> bytes_;
+  const IMAGE_NT_HEADERS* nt_ = nullptr;
+  std::size_t sectionsAt_ = 0;
+};
+
+std::string Lowercase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The first function that the module file imports by name from this executable and that this
+// executable does not export; empty when there is none or the file cannot be read as a module.
+// Windows refuses such a module with error 127 and no name; wine even loads it and binds a stub
+// that aborts the host when the module calls it. Both are better met before the load.
+std::string MissingHostFunction(const std::string& path) {
+  PeFile pe(path);
+  if (!pe.ok()) return {};
+  char self[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string exe(self, n);
+  exe = Lowercase(exe.substr(exe.find_last_of("/\\") + 1));
+  HMODULE host = GetModuleHandleA(nullptr);
+
+  const IMAGE_DATA_DIRECTORY& dir = pe.nt().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (dir.VirtualAddress == 0) return {};
+  for (DWORD at = dir.VirtualAddress;; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+    const auto* imp = pe.AtRva<IMAGE_IMPORT_DESCRIPTOR>(at);
+    if (!imp || imp->Name == 0) return {};
+    if (Lowercase(pe.StringAt(imp->Name)) != exe) continue;
+    DWORD thunks = imp->OriginalFirstThunk ? imp->OriginalFirstThunk : imp->FirstThunk;
+    for (DWORD t = thunks;; t += sizeof(IMAGE_THUNK_DATA)) {
+      const auto* thunk = pe.AtRva<IMAGE_THUNK_DATA>(t);
+      if (!thunk || thunk->u1.AddressOfData == 0) break;
+      if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal)) continue;
+      std::string name =
+          pe.StringAt(static_cast<DWORD>(thunk->u1.AddressOfData) + offsetof(IMAGE_IMPORT_BY_NAME, Name));
+      if (!name.empty() && !GetProcAddress(host, name.c_str())) return name;
+    }
+  }
+}
 #else
 // dlerror() leads with the path; say only what went wrong, the caller names the file.
 std::string LoaderErrorText() {
@@ -37,7 +140,7 @@ std::string LoaderErrorText() {
   std::string::size_type colon = text.find(": ");
   if (colon != std::string::npos && text.compare(0, 1, "/") == 0) text = text.substr(colon + 2);
   if (text.compare(0, 17, "undefined symbol:") == 0)
-    text = "it needs the host function" + text.substr(16) + ", which this host lacks";
+    text = "it needs the host function" + text.substr(17) + ", which this host lacks";
   return text;
 }
 #endif
@@ -70,6 +173,14 @@ bool ModuleLibrary::Load(const std::string& path) {
     error_ = "it cannot be read";
     return false;
   }
+#if defined(_WIN32)
+  std::string lacking = MissingHostFunction(path);
+  if (!lacking.empty()) {
+    error_ = "not a loadable module: it needs the host function " + lacking +
+             ", which this host lacks";
+    return false;
+  }
+#endif
   SetModuleRunning(true);
 #if defined(_WIN32)
   handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
