@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
       o.savePath = saveAt[1];
     }
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    // A usage error is bad input like any other: one line, exit code 1.
+    std::fprintf(stderr, "gamehost: %s (see gamehost run --help)\n", e.what());
+    return 1;
   } catch (const std::exception&) {
     std::fprintf(stderr, "gamehost: --save-at: TICK must be a whole number\n");
     return 1;
