@@ -24,6 +24,12 @@ std::int32_t Wide(std::int32_t v) {
   return v;
 }
 
+// A packed member read by value: gtest would bind a reference to a possibly misaligned pointer.
+template <class T>
+T Load(T v) {
+  return v;
+}
+
 std::string Quote(const std::string& s) {
   return "\"" + s + "\"";
 }
@@ -125,7 +131,8 @@ TEST_F(Catalogue, RosterUSMakesItsFifteenCallsInOrder) {
   ASSERT_EQ(expected.size(), 15u);
   EXPECT_EQ(Take(), expected);
   EXPECT_EQ(roster.usaM18.count, 12);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(roster.usaM18.upgrades[i], &roster.usaM18.ownUpgrades[i]);
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(Load(roster.usaM18.upgrades[i]), &roster.usaM18.ownUpgrades[i]);
   EXPECT_EQ(roster.engKri.count, 0);
   EXPECT_EQ(roster.engTap.count, 0);
 }
@@ -187,12 +194,12 @@ TEST_F(Catalogue, SpProducerRegistersTheBuildingItsSoldiersThenTheBuildingUpgrad
   UnitEntry* soldiers[] = {&producer.spnAlb, &producer.spnS15, &producer.spnMus,
                            &producer.spnB17, &producer.spnF17, &producer.spnOf17};
   ASSERT_EQ(producer.products.count, 6);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(producer.products.entries[i], soldiers[i]) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Load(producer.products.entries[i]), soldiers[i]) << i;
   ASSERT_EQ(producer.building.count, 1);
-  EXPECT_EQ(producer.building.upgrades[0], &producer.buildingUpgrade);
+  EXPECT_EQ(Load(producer.building.upgrades[0]), &producer.buildingUpgrade);
   EXPECT_EQ(producer.spnB17.count, 1);
   EXPECT_EQ(producer.spnOf17.count, 2);
-  EXPECT_EQ(producer.spnOf17.upgrades[1], &producer.spnOf17.ownUpgrades[1]);
+  EXPECT_EQ(Load(producer.spnOf17.upgrades[1]), &producer.spnOf17.ownUpgrades[1]);
 }
 
 TEST_F(Catalogue, RosterSPBuildsItsProducerFirstAndRegistersRepeatedEntriesAgain) {
@@ -209,7 +216,8 @@ TEST_F(Catalogue, RosterSPBuildsItsProducerFirstAndRegistersRepeatedEntriesAgain
   EXPECT_EQ(Take(), r.lines());
 
   EXPECT_EQ(roster.spnKuz.count, 13);
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(roster.spnKuz.upgrades[i], &roster.spnKuz.ownUpgrades[i]);
+  for (int i = 0; i < 13; ++i)
+    EXPECT_EQ(Load(roster.spnKuz.upgrades[i]), &roster.spnKuz.ownUpgrades[i]);
   for (const UnitPair* pair : {&roster.spnDo1, &roster.spnDo2, &roster.spnHra, &roster.spnKre}) {
     EXPECT_EQ(pair->building.count, 0);
     EXPECT_EQ(pair->unit.count, 0);
