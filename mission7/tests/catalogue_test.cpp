@@ -77,7 +77,9 @@ class Catalogue : public ::testing::Test {
     return out;
   }
 
-  // The calls of building one roster, recorded by a host of its own.
+ public:
+  // The calls of building one roster, recorded by a host of its own. Public, so that a table of
+  // cases can point at it.
   template <class Roster>
   Lines Build() {
     Host fresh;
@@ -91,6 +93,7 @@ class Catalogue : public ::testing::Test {
     return out;
   }
 
+ protected:
   gamehost::UnitId AddUnit(const char* type, int nation, int x = 0, int y = 0) {
     gamehost::Unit u;
     u.nation = nation;
