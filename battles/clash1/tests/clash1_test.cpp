@@ -524,8 +524,10 @@ std::set<std::string> Symbols(const std::string& options) {
     std::string::size_type space = text.find_last_of(' ');
     std::string name = text.substr(space + 1);
     char kind = space >= 1 ? text[space - 1] : '?';
-    // The C runtime's own: versioned libc symbols, the weak start-up hooks, sanitizer runtimes.
+    // The C runtime's own: versioned libc symbols, the weak start-up hooks, sanitizer runtimes,
+    // and sprintf, which the sanitizers intercept and so bind without a version.
     if (name.find('@') != std::string::npos || kind == 'w' || kind == 'v') continue;
+    if (name == "sprintf") continue;
     if (name.rfind("__asan", 0) == 0 || name.rfind("__ubsan", 0) == 0 ||
         name.rfind("__sanitizer", 0) == 0)
       continue;
