@@ -50,8 +50,8 @@ class PeFile {
       nt_ = nullptr;
       return;
     }
-    sectionsAt_ = static_cast<std::size_t>(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
-                  nt_->FileHeader.SizeOfOptionalHeader;
+    sectionsAt_ = static_cast<std::size_t>(dos->e_lfanew) +
+                  offsetof(IMAGE_NT_HEADERS, OptionalHeader) + nt_->FileHeader.SizeOfOptionalHeader;
   }
 
   bool ok() const { return nt_ != nullptr; }
@@ -115,7 +115,8 @@ std::string MissingHostFunction(const std::string& path) {
   exe = Lowercase(exe.substr(exe.find_last_of("/\\") + 1));
   HMODULE host = GetModuleHandleA(nullptr);
 
-  const IMAGE_DATA_DIRECTORY& dir = pe.nt().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  const IMAGE_DATA_DIRECTORY& dir =
+      pe.nt().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (dir.VirtualAddress == 0) return {};
   for (DWORD at = dir.VirtualAddress;; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
     const auto* imp = pe.AtRva<IMAGE_IMPORT_DESCRIPTOR>(at);
@@ -126,8 +127,8 @@ std::string MissingHostFunction(const std::string& path) {
       const auto* thunk = pe.AtRva<IMAGE_THUNK_DATA>(t);
       if (!thunk || thunk->u1.AddressOfData == 0) break;
       if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal)) continue;
-      std::string name =
-          pe.StringAt(static_cast<DWORD>(thunk->u1.AddressOfData) + offsetof(IMAGE_IMPORT_BY_NAME, Name));
+      std::string name = pe.StringAt(static_cast<DWORD>(thunk->u1.AddressOfData) +
+                                     offsetof(IMAGE_IMPORT_BY_NAME, Name));
       if (!name.empty() && !GetProcAddress(host, name.c_str())) return name;
     }
   }
@@ -176,8 +177,8 @@ bool ModuleLibrary::Load(const std::string& path) {
 #if defined(_WIN32)
   std::string lacking = MissingHostFunction(path);
   if (!lacking.empty()) {
-    error_ = "not a loadable module: it needs the host function " + lacking +
-             ", which this host lacks";
+    error_ =
+        "not a loadable module: it needs the host function " + lacking + ", which this host lacks";
     return false;
   }
 #endif

@@ -1,0 +1,13 @@
+# host_def_names(DEF OUT): the names that the generated host functions .def lists.
+function(host_def_names def out)
+  file(STRINGS ${def} lines REGEX "^  [A-Za-z_][A-Za-z0-9_]*$")
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" name)
+    list(APPEND names ${name})
+  endforeach()
+  if(NOT names)
+    message(FATAL_ERROR "${def} lists no host functions")
+  endif()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
