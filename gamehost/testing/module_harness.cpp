@@ -59,6 +59,21 @@ void ModuleHarness::AddUnits(const std::string& group, int n, int nation, int x,
   PlaceUnits(world(), b, nation, GroupIndex(group));
 }
 
+void ModuleHarness::AddLooseUnits(int n, int nation, int x, int y) {
+  UnitBatch b;
+  b.type = "TestUnit";
+  b.count = n;
+  b.x = x;
+  b.y = y;
+  b.spacing = 0;
+  PlaceUnits(world(), b, nation, -1);
+}
+
+void ModuleHarness::KillUnitsIn(int x, int y, int radius) {
+  for (const Unit& u : world().units)
+    if (u.alive && InCircle(u, x, y, radius)) world().Kill(u.id);
+}
+
 void ModuleHarness::KeepUnits(const std::string& group, int n) {
   int g = GroupIndex(group);
   while (static_cast<int>(world().groups[g].units.size()) > n)

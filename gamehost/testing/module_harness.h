@@ -35,6 +35,10 @@ class ModuleHarness {
   void AddUnits(const std::string& group, int n, int nation, int x = 0, int y = 0);
   // Kills all but n units of the group.
   void KeepUnits(const std::string& group, int n);
+  // Adds n units of a nation that belong to no group, at (x, y).
+  void AddLooseUnits(int n, int nation, int x, int y);
+  // Kills every living unit within the circle.
+  void KillUnitsIn(int x, int y, int radius);
 
  private:
   Session session_;

@@ -1,0 +1,157 @@
+// The world's rules of one step: movement, combat and time.
+#include "world.h"
+
+#include <gtest/gtest.h>
+
+namespace gamehost {
+namespace {
+
+Unit Soldier(std::int32_t nation, std::int32_t x, std::int32_t y) {
+  Unit u;
+  u.nation = nation;
+  u.x = x;
+  u.y = y;
+  return u;
+}
+
+TEST(World, MovesTowardItsOrderAtItsSpeedAndStopsThere) {
+  World w;
+  w.rules.combatPeriod = 0;
+  Unit u = Soldier(0, 0, 0);
+  u.speed = 5;
+  u.hasOrder = true;
+  u.orderX = 30;
+  u.orderY = 40;  // 50 away: ten steps
+  UnitId id = w.AddUnit(u, -1);
+  w.Step();
+  EXPECT_EQ(w.FindUnit(id)->x, 3);
+  EXPECT_EQ(w.FindUnit(id)->y, 4);
+  for (int i = 0; i < 8; ++i) w.Step();
+  EXPECT_EQ(w.FindUnit(id)->x, 27);
+  EXPECT_TRUE(w.FindUnit(id)->hasOrder);
+  w.Step();
+  EXPECT_EQ(w.FindUnit(id)->x, 30);
+  EXPECT_EQ(w.FindUnit(id)->y, 40);
+  EXPECT_FALSE(w.FindUnit(id)->hasOrder);
+  w.Step();
+  EXPECT_EQ(w.FindUnit(id)->x, 30);
+}
+
+TEST(World, TimeGrowsByTheTimeOfATick) {
+  World w;
+  w.rules.timePerTick = 100;
+  for (int i = 0; i < 3; ++i) w.Step();
+  EXPECT_EQ(w.time, 300);
+  EXPECT_EQ(w.tick, 3);
+}
+
+// A round every combatPeriod ticks: all hits land together, the dead leave every group.
+TEST(World, ACombatRoundLandsAtOnceAndTheDeadLeaveTheirGroups) {
+  World w;
+  w.rules.combatPeriod = 3;
+  w.groups.push_back(Group{"A", false, 0, {}});
+  w.groups.push_back(Group{"B", false, 1, {}});
+  Unit a = Soldier(0, 100, 100), b = Soldier(1, 150, 100);
+  a.strength = b.strength = 10;
+  UnitId ia = w.AddUnit(a, 0), ib = w.AddUnit(b, 1);
+  w.Step();
+  w.Step();
+  EXPECT_EQ(w.GroupCount(0), 1);
+  w.Step();  // the third tick: both strike, both fall
+  EXPECT_FALSE(w.FindUnit(ia)->alive);
+  EXPECT_FALSE(w.FindUnit(ib)->alive);
+  EXPECT_EQ(w.GroupCount(0), 0);
+  EXPECT_EQ(w.GroupCount(1), 0);
+}
+
+TEST(World, EachUnitStrikesTheNearestEnemyInRange) {
+  struct Case {
+    const char* name;
+    std::int32_t enemyX, enemyY;
+    bool hit;
+  } cases[] = {
+      {"at the edge of the range", 1200, 1000, true},
+      {"one past the range", 1201, 1000, false},
+      {"diagonal, in range", 1141, 1141, true},
+      {"diagonal, out of range", 1142, 1142, false},
+      {"behind, across a cell border", 801, 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.rules.combatPeriod = 1;
+    w.rules.combatRange = 200;
+    Unit attacker = Soldier(0, 1000, 1000);
+    attacker.attack = 7;
+    w.AddUnit(attacker, -1);
+    UnitId enemy = w.AddUnit(Soldier(1, c.enemyX, c.enemyY), -1);
+    w.Step();
+    EXPECT_EQ(w.FindUnit(enemy)->strength, c.hit ? 93 : 100);
+  }
+}
+
+TEST(World, ATieGoesToTheLowerUnitNumberAndFriendsAreSpared) {
+  World w;
+  w.rules.combatPeriod = 1;
+  Unit attacker = Soldier(0, 1000, 1000);
+  attacker.attack = 7;
+  w.AddUnit(attacker, -1);
+  UnitId friendNear = w.AddUnit(Soldier(0, 1010, 1000), -1);
+  UnitId first = w.AddUnit(Soldier(1, 1000, 1100), -1);
+  UnitId second = w.AddUnit(Soldier(1, 1100, 1000), -1);
+  for (UnitId id : {friendNear, first, second}) w.FindUnit(id)->attack = 0;
+  w.Step();
+  EXPECT_EQ(w.FindUnit(first)->strength, 93);
+  EXPECT_EQ(w.FindUnit(second)->strength, 100);
+  EXPECT_EQ(w.FindUnit(friendNear)->strength, 100);
+}
+
+TEST(World, AnEngagedUnitHoldsUntilTheNextRound) {
+  World w;
+  w.rules.combatPeriod = 2;
+  Unit walker = Soldier(0, 1000, 1000);
+  walker.attack = 0;
+  walker.hasOrder = true;
+  walker.orderX = 5000;
+  walker.orderY = 1000;
+  UnitId id = w.AddUnit(walker, -1);
+  Unit enemy = Soldier(1, 1150, 1000);
+  enemy.attack = 0;
+  w.AddUnit(enemy, -1);
+  w.Step();  // no round yet: it walks
+  EXPECT_EQ(w.FindUnit(id)->x, 1002);
+  w.Step();  // a round: it finds the enemy and stops
+  w.Step();
+  EXPECT_EQ(w.FindUnit(id)->x, 1002);
+  w.FindUnit(2)->x = 9000;  // out of reach: the next round finds nobody, and it walks on
+  w.Step();
+  EXPECT_EQ(w.FindUnit(id)->x, 1004);
+}
+
+// Zone counts follow the units as they move and die, whatever the world keeps between counts.
+TEST(World, ZoneCountsFollowMovesAndDeaths) {
+  World w;
+  w.rules.combatPeriod = 0;
+  w.zones.push_back(Zone{"Z", 1000, 1000, 50});
+  Unit u = Soldier(0, 1000, 1000);
+  u.speed = 30;
+  u.hasOrder = true;
+  u.orderX = 1100;
+  u.orderY = 1000;
+  UnitId mover = w.AddUnit(u, -1);
+  UnitId stayer = w.AddUnit(Soldier(0, 1010, 1000), -1);
+  w.AddUnit(Soldier(1, 990, 1000), -1);
+  EXPECT_EQ(w.CountInZone(0, 0), 2);
+  EXPECT_EQ(w.CountInZone(0, 1), 1);
+  w.Step();  // 30 on: still inside
+  EXPECT_EQ(w.CountInZone(0, 0), 2);
+  w.Step();  // 60 on: outside
+  EXPECT_EQ(w.CountInZone(0, 0), 1);
+  w.Kill(stayer);
+  EXPECT_EQ(w.CountInZone(0, 0), 0);
+  EXPECT_EQ(w.CountInZone(0, 1), 1);
+  EXPECT_TRUE(w.FindUnit(mover)->alive);
+}
+
+}  // namespace
+}  // namespace gamehost

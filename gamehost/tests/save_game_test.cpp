@@ -1,0 +1,162 @@
+// Saved games, in the host itself: a game saved after a tick and loaded into a freshly loaded
+// module goes on exactly as the unbroken game does.
+#include "save_game.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "module_harness.h"
+#include "subprocess.h"
+
+namespace gamehost {
+namespace {
+
+using testing::ModuleHarness;
+using testing::ReadFile;
+using testing::ScratchDir;
+
+// Two armies that meet and fight while one is on the move, reinforcements and a trigger change:
+// a world with dead units, orders under way and a grown group.
+const char* Skirmish = R"toml(
+[world]
+triggers = [0, 5]
+time_per_tick = 3
+[rules]
+combat_period = 5
+[data]
+unit_types = ["Foot", "Horse"]
+[[zone]]
+name = "Zone1"
+x = 1200
+y = 1000
+radius = 150
+[[group]]
+name = "Player0"
+nation = 0
+[[group.units]]
+type = "Foot"
+count = 20
+x = 1000
+y = 1000
+columns = 5
+strength = 30
+speed = 3
+[[group]]
+name = "Player1"
+nation = 1
+[[group.units]]
+type = "Horse"
+count = 15
+x = 1300
+y = 1000
+columns = 5
+strength = 30
+attack = 7
+[[event]]
+tick = 1
+order = "Player0"
+x = 1500
+y = 1050
+[[event]]
+tick = 10
+trigger = 5
+value = 0
+[[event]]
+tick = 20
+add = "Player1"
+[[event.units]]
+type = "Horse"
+count = 4
+x = 1600
+y = 1000
+)toml";
+
+// The transcript lines of the ticks after tick.
+std::vector<std::string> LinesAfter(const std::vector<std::string>& lines, std::int64_t tick) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (l.compare(0, 5, "load ") != 0 && std::stoll(l) > tick) out.push_back(l);
+  return out;
+}
+
+TEST(SaveGame, AGameLoadedIntoAFreshModuleGoesOnAsTheUnbrokenOne) {
+  ScratchDir dir;
+  const std::string save = dir.File("after60.save");
+  std::vector<std::string> unbroken;
+  {
+    ModuleHarness h(PROBE_MODULE, Skirmish);
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.Tick(60);
+    std::string error;
+    ASSERT_TRUE(SaveGame(h.session(), save, error)) << error;
+    h.Tick(60);
+    unbroken = LinesAfter(h.TakeLines(), 60);
+    // The battle moved on after the save: some fell, the rest stand where they fought.
+    EXPECT_LT(h.world().GroupCount(h.GroupIndex("Player1")), 19);
+  }
+  ModuleHarness loaded(PROBE_MODULE, Skirmish);
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  std::string error;
+  ASSERT_TRUE(LoadGame(loaded.session(), save, error)) << error;
+  EXPECT_EQ(loaded.world().tick, 60);
+  EXPECT_EQ(loaded.world().time, 180);
+  loaded.Tick(60);
+  std::vector<std::string> after = LinesAfter(loaded.TakeLines(), 60);
+  ASSERT_FALSE(unbroken.empty());
+  // The probe shows its registered tick count and running sum: restored, they go on from 60.
+  EXPECT_NE(std::find(after.begin(), after.end(), "61 ShowCentralText(\"#COUNT\", 61)"),
+            after.end());
+  EXPECT_EQ(after, unbroken);
+}
+
+TEST(SaveGame, ASavedWorldReadsBackWhole) {
+  ScratchDir dir;
+  const std::string first = dir.File("first.save"), second = dir.File("second.save");
+  std::string error;
+  World saved;
+  {
+    ModuleHarness h(PROBE_MODULE, Skirmish);
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.Tick(45);
+    ASSERT_TRUE(SaveGame(h.session(), first, error)) << error;
+    saved = h.world();
+  }
+  ModuleHarness h(PROBE_MODULE, Skirmish);
+  ASSERT_TRUE(h.ok()) << h.error();
+  ASSERT_TRUE(LoadGame(h.session(), first, error)) << error;
+  ASSERT_TRUE(SaveGame(h.session(), second, error)) << error;
+  EXPECT_EQ(ReadFile(second), ReadFile(first));
+
+  const World& w = h.world();
+  EXPECT_EQ(w.tick, saved.tick);
+  EXPECT_EQ(w.triggers, saved.triggers);
+  EXPECT_EQ(w.unitTypes, saved.unitTypes);
+  EXPECT_TRUE(w.dataListed);
+  EXPECT_EQ(w.typeEnabled, saved.typeEnabled);
+  EXPECT_EQ(w.initialUpgrades, saved.initialUpgrades);
+  EXPECT_EQ(w.typeEnabled.size(), 1u);
+  EXPECT_EQ(w.initialUpgrades.size(), 1u);
+  ASSERT_EQ(w.units.size(), saved.units.size());
+  int dead = 0, underOrders = 0;
+  for (std::size_t i = 0; i < w.units.size(); ++i) {
+    SCOPED_TRACE("unit " + std::to_string(i + 1));
+    EXPECT_EQ(w.units[i].x, saved.units[i].x);
+    EXPECT_EQ(w.units[i].y, saved.units[i].y);
+    EXPECT_EQ(w.units[i].strength, saved.units[i].strength);
+    EXPECT_EQ(w.units[i].alive, saved.units[i].alive);
+    EXPECT_EQ(w.units[i].engaged, saved.units[i].engaged);
+    dead += !w.units[i].alive;
+    underOrders += w.units[i].hasOrder;
+  }
+  ASSERT_EQ(w.groups.size(), saved.groups.size());
+  for (std::size_t g = 0; g < w.groups.size(); ++g)
+    EXPECT_EQ(w.groups[g].units, saved.groups[g].units);
+  // The file held a world worth checking.
+  EXPECT_GT(dead, 0);
+  EXPECT_GT(underOrders, 0);
+  EXPECT_EQ(w.units.size(), 39u);
+}
+
+}  // namespace
+}  // namespace gamehost
