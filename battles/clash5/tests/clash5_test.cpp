@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "module_harness.h"
+#include "scenario.h"
+#ifdef ADDON_COUNT_ALLOCATIONS
+#include "alloc_hook.h"
+#endif
 
 namespace {
 
@@ -53,28 +59,96 @@ x = 9000
 y = 5000
 )toml";
 
+const std::vector<std::string> OnInitCalls = {
+    "load RegisterVisibleZone(@1, \"Zone1\")",
+    "load RegisterVisibleZone(@2, \"Zone2\")",
+    "load RegisterVisibleZone(@3, \"Zone3\")",
+    "load RegisterVisibleZone(@4, \"Zone4\")",
+    "load RegisterVisibleZone(@5, \"Zone5\")",
+    "load RegisterUnits(@6, \"Player0\")",
+    "load RegisterUnits(@7, \"Player1\")",
+    "load RegisterUnitType(@8, \"EngKri(EN)\")",
+    "load EnableUnit(0, type \"EngKri(EN)\", 0)",
+    "load EnableUnit(1, type \"EngKri(EN)\", 0)",
+    "load InitialUpgrade(\"Player1\", \"CEN01EN\")",
+    "load InitialUpgrade(\"Player1\", \"CEN05EN\")",
+    "load InitialUpgrade(\"Player1\", \"CEN12EN\")",
+    "load InitialUpgrade(\"Player1\", \"CEN44EN\")",
+    "load InitialUpgrade(\"Player1\", \"CEN46EN\")",
+    "load InitialUpgrade(\"Player1\", \"CEN51ENA\")",
+};
+
 TEST(Clash5, OnInitRegistersLocksAndGrantsInOrder) {
   ModuleHarness h(CLASH5_MODULE, BattleMap);
   ASSERT_TRUE(h.ok()) << h.error();
-  std::vector<std::string> expected = {
-      "load RegisterVisibleZone(@1, \"Zone1\")",
-      "load RegisterVisibleZone(@2, \"Zone2\")",
-      "load RegisterVisibleZone(@3, \"Zone3\")",
-      "load RegisterVisibleZone(@4, \"Zone4\")",
-      "load RegisterVisibleZone(@5, \"Zone5\")",
-      "load RegisterUnits(@6, \"Player0\")",
-      "load RegisterUnits(@7, \"Player1\")",
-      "load RegisterUnitType(@8, \"EngKri(EN)\")",
-      "load EnableUnit(0, type \"EngKri(EN)\", 0)",
-      "load EnableUnit(1, type \"EngKri(EN)\", 0)",
-      "load InitialUpgrade(\"Player1\", \"CEN01EN\")",
-      "load InitialUpgrade(\"Player1\", \"CEN05EN\")",
-      "load InitialUpgrade(\"Player1\", \"CEN12EN\")",
-      "load InitialUpgrade(\"Player1\", \"CEN44EN\")",
-      "load InitialUpgrade(\"Player1\", \"CEN46EN\")",
-      "load InitialUpgrade(\"Player1\", \"CEN51ENA\")",
-  };
-  EXPECT_EQ(h.TakeLines(), expected);
+  EXPECT_EQ(h.TakeLines(), OnInitCalls);
 }
+
+// The load hook runs OnInit once per load and the host never calls it again: no registration,
+// lock or grant comes after the load, however long the battle runs.
+TEST(Clash5, OnInitRunsOnceAtLoad) {
+  ModuleHarness h(CLASH5_MODULE, BattleMap);
+  ASSERT_TRUE(h.ok()) << h.error();
+  h.Tick(50);
+  std::vector<std::string> lines = h.TakeLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), OnInitCalls[0]), 1);
+  std::vector<std::string> setUp =
+      ModuleHarness::Only(lines, {"RegisterVisibleZone", "RegisterUnits", "RegisterUnitType",
+                                  "EnableUnit", "InitialUpgrade", "RegisterVar"});
+  EXPECT_EQ(setUp, OnInitCalls);
+}
+
+// Each load is a fresh copy of the module: state that OnInit does not reset (the starting
+// strengths) is zero again after the module was unloaded and loaded anew.
+TEST(Clash5, EachLoadStartsFromFreshState) {
+  const std::string map = std::string(BattleMap) + "[rules]\ncombat_period = 0\n";
+  {
+    ModuleHarness first(CLASH5_MODULE, map);
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_EQ(first.TakeLines(), OnInitCalls);
+    first.Tick();  // trigger 0 is set: the starting strengths become 30 and 30
+    first.world().triggers.fill(0);
+    first.world().triggers[17] = 1;
+    first.KeepUnits("Player0", 2);
+    first.TakeLines();
+    first.Tick();
+    EXPECT_EQ(ModuleHarness::Calls(ModuleHarness::Only(first.TakeLines(), {"ShowCentralText"})),
+              std::vector<std::string>{"ShowCentralText(\"#TEXT9\", 100)"});
+  }
+  ModuleHarness second(CLASH5_MODULE, map);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_EQ(second.TakeLines(), OnInitCalls);
+  second.world().triggers.fill(0);
+  second.world().triggers[17] = 1;
+  second.KeepUnits("Player0", 2);
+  second.Tick();
+  // A starting strength left over from the first load would make 2 fall below its half.
+  EXPECT_EQ(ModuleHarness::Only(second.TakeLines(), {"ShowCentralText"}),
+            std::vector<std::string>{});
+}
+
+#ifdef ADDON_COUNT_ALLOCATIONS
+using gamehost::testing::ModuleAllocations;
+
+TEST(Clash5, NoHeapAllocationAtLoadOrInATick) {
+  const long before = ModuleAllocations();
+  ModuleHarness h(CLASH5_MODULE, gamehost::EmbeddedScenario("clash5"));
+  ASSERT_TRUE(h.ok()) << h.error();
+  EXPECT_EQ(ModuleAllocations() - before, 0) << "during the load";
+  h.Tick(400);
+  EXPECT_EQ(ModuleAllocations() - before, 0) << "during 400 ticks";
+  EXPECT_GT(h.TakeLines().size(), 400u * 20) << "the ticks ran the module's rules";
+}
+
+// The counter sees what module code asks for, at load and in a tick, and nothing else.
+TEST(Clash5, AllocationCounterCountsModuleRequests) {
+  const long before = ModuleAllocations();
+  ModuleHarness h(ALLOCATING_MODULE, BattleMap);
+  ASSERT_TRUE(h.ok()) << h.error();
+  EXPECT_EQ(ModuleAllocations() - before, 1) << "one request in OnInit";
+  h.Tick(10);
+  EXPECT_EQ(ModuleAllocations() - before, 11) << "and one in each tick";
+}
+#endif
 
 }  // namespace
