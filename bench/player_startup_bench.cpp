@@ -121,14 +121,14 @@ class XServer {
   const std::string& name() const { return name_; }
 
   // Starts `exe` and returns the seconds until its window is mapped and painted; <0 on failure.
-  double TimeToShown(const fs::path& exe) {
+  double TimeToShown(const fs::path& exe, const char* arg) {
     XSync(display_, True);  // drop what earlier runs left
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
       setenv("DISPLAY", name_.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "xcb", 1);
-      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      execl(exe.c_str(), exe.c_str(), arg, static_cast<char*>(nullptr));
       _exit(127);
     }
     double seconds = -1;
@@ -179,11 +179,11 @@ class XServer {
 XServer* server = nullptr;
 PlayerFolder* folder = nullptr;
 
-void StartUp(benchmark::State& state, const fs::path& exe) {
+void StartUp(benchmark::State& state, const fs::path& exe, const char* arg = nullptr) {
   if (!server->ok()) return state.SkipWithError("Xvfb did not start");
   if (!folder->error.empty()) return state.SkipWithError(folder->error.c_str());
   for (auto _ : state) {
-    const double seconds = server->TimeToShown(exe);
+    const double seconds = server->TimeToShown(exe, arg);
     if (seconds < 0) return state.SkipWithError("no window shown");
     state.SetIterationTime(seconds);
   }
@@ -195,7 +195,11 @@ void BM_ColdStart_Player(benchmark::State& state) {
 void BM_ColdStart_MinimalQtWindow(benchmark::State& state) {
   StartUp(state, MINIMAL_EXE);
 }
+void BM_ColdStart_MinimalQtWindowWithChineseLabel(benchmark::State& state) {
+  StartUp(state, MINIMAL_EXE, "--label");
+}
 
+// Twenty starts a repetition; the repetitions of the three interleave.
 BENCHMARK(BM_ColdStart_Player)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -206,15 +210,23 @@ BENCHMARK(BM_ColdStart_MinimalQtWindow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(5);
+BENCHMARK(BM_ColdStart_MinimalQtWindowWithChineseLabel)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5);
 
-// The real window on the offscreen platform, every question answered Yes.
+// The real window on the offscreen platform. Every question is answered Yes; any other box
+// means a command was refused, which spoils the measurement.
 class YesWindow : public frmPlayer {
  public:
   using frmPlayer::frmPlayer;
   player::MessageAnswer ShowMessage(const player::WindowMessage& m) override {
-    return m.buttons == player::MessageButtons::YesNo ? player::MessageAnswer::Yes
-                                                      : player::MessageAnswer::Ok;
+    if (m.buttons == player::MessageButtons::YesNo) return player::MessageAnswer::Yes;
+    refused = true;
+    return player::MessageAnswer::Ok;
   }
+  bool refused = false;
 };
 
 void BM_FullRoster_AddThenDelete(benchmark::State& state) {
@@ -227,17 +239,19 @@ void BM_FullRoster_AddThenDelete(benchmark::State& state) {
   window.List1->setCurrentRow(0);
   window.Controller().LabelClicked(player::CommandLabel::Delete);
   for (auto _ : state) {
-    window.Text1->setText(QStringLiteral("曹操新"));
+    window.Text1->setText(QStringLiteral("曹操甲"));
     QTest::mouseClick(window.Label2, Qt::LeftButton);
     window.List1->setCurrentRow(0);
     QTest::mouseClick(window.Label4, Qt::LeftButton);
   }
-  if (window.List1->count() != player::RosterCapacity - 1) state.SkipWithError("roster changed");
-  state.SetLabel("two commands");
+  if (window.refused || window.List1->count() != player::RosterCapacity - 1) {
+    state.SkipWithError("a command did not go through");
+  }
+  state.SetLabel("add and delete");
 }
 
 void BM_FullRoster_Modify(benchmark::State& state) {
-  const PlayerFolder own;  // the start-ups keep their full roster
+  const PlayerFolder own;
   if (!own.error.empty()) return state.SkipWithError(own.error.c_str());
   YesWindow window(own.dir);
   if (!window.Load()) return state.SkipWithError("Player did not start");
@@ -245,11 +259,13 @@ void BM_FullRoster_Modify(benchmark::State& state) {
   window.List1->setCurrentRow(player::RosterCapacity - 1);
   bool flip = false;
   for (auto _ : state) {
-    window.Text1->setText(flip ? QStringLiteral("高飞甲") : QStringLiteral("高飞乙"));
+    window.Text1->setText(flip ? QStringLiteral("高飞甲") : QStringLiteral("高飞丙"));
     flip = !flip;
     QTest::mouseClick(window.Label3, Qt::LeftButton);
   }
-  if (window.List1->count() != player::RosterCapacity) state.SkipWithError("roster changed");
+  if (window.refused || window.List1->item(player::RosterCapacity - 1)->text().left(2) != "高飞") {
+    state.SkipWithError("a command did not go through");
+  }
 }
 
 BENCHMARK(BM_FullRoster_AddThenDelete)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -289,9 +305,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double player = reporter.medians["BM_ColdStart_Player"];
   const double minimal = reporter.medians["BM_ColdStart_MinimalQtWindow"];
+  const double label = reporter.medians["BM_ColdStart_MinimalQtWindowWithChineseLabel"];
   if (player > 0 && minimal > 0) {
-    std::printf("cold start median: Player %.1f ms, minimal Qt window %.1f ms, ratio %.3f\n",
+    std::printf("cold start medians: Player %.1f ms, minimal Qt window %.1f ms: ratio %.3f\n",
                 player, minimal, player / minimal);
+  }
+  if (label > 0 && minimal > 0) {
+    std::printf("  minimal window with one Chinese label %.1f ms: ratio %.3f to the minimal\n",
+                label, label / minimal);
   }
   benchmark::Shutdown();
   return 0;

@@ -8,8 +8,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
+#include <QResource>
 #include <QScreen>
+#include <QTimer>
 #include <limits>
 
 namespace {
@@ -96,10 +97,41 @@ QString Q(const std::string& utf8) {
   return QString::fromStdString(utf8);
 }
 
+constexpr char BackgroundFile[] = ":/player/background.bmp";
+
+// Our picture is an uncompressed top-down 24-bit bitmap, stored as it is in the resources, so
+// its pixels are read in place: no image reader, and one plain pass into the screen's 32-bit
+// form, which Qt's generic conversion from this byte order would take several times longer for.
+// Any other bitmap put there instead goes through Qt's image reader.
+QImage LoadBackground() {
+  const QResource resource(QString::fromLatin1(BackgroundFile));
+  const uchar* d = resource.data();
+  const qint64 size = resource.size();
+  auto u16 = [d](int at) { return quint32(d[at]) | quint32(d[at + 1]) << 8; };
+  auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+  if (d && resource.compressionAlgorithm() == QResource::NoCompression && size >= 54 &&
+      d[0] == 'B' && d[1] == 'M') {
+    const qint32 width = static_cast<qint32>(u32(18));
+    const qint32 height = -static_cast<qint32>(u32(22));  // stored negative: top row first
+    const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
+    if (u16(28) == 24 && u32(30) == 0 && width > 0 && height > 0 &&
+        u32(10) + stride * height <= size) {
+      QImage image(width, height, QImage::Format_RGB32);
+      for (int y = 0; y < height; ++y) {
+        const uchar* bgr = d + u32(10) + y * stride;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, bgr += 3) out[x] = qRgb(bgr[2], bgr[1], bgr[0]);
+      }
+      return image;
+    }
+  }
+  return QImage(QString::fromLatin1(BackgroundFile)).convertToFormat(QImage::Format_RGB32);
+}
+
 }  // namespace
 
 frmPlayer::frmPlayer(std::filesystem::path folder, QWidget* parent)
-    : QWidget(parent), background_(QStringLiteral(":/player/background.bmp")) {
+    : QWidget(parent), background_(LoadBackground()) {
   setObjectName(QStringLiteral("frmPlayer"));
   setWindowTitle(QStringLiteral("Player"));
   // A tool window stays out of the task bar; without a frame it cannot be moved or resized.
@@ -107,9 +139,6 @@ frmPlayer::frmPlayer(std::filesystem::path folder, QWidget* parent)
   // Qt drops quit-on-close for tool windows, but this window is the program.
   setAttribute(Qt::WA_QuitOnClose, true);
   setFixedSize(Twips(0, 0, 6270, 5775).size());
-  QIcon icon;
-  for (int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/player/icon-%1.png").arg(size));
-  setWindowIcon(icon);
   setMouseTracking(true);
 
   const QFont song = DesignFont({QStringLiteral("宋体")}, 12);
@@ -236,7 +265,16 @@ void frmPlayer::CloseWindow() {
 
 void frmPlayer::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawPixmap(0, 0, background_);  // from the top-left, clipped by the window
+  painter.drawImage(0, 0, background_);  // from the top-left, clipped by the window
+  // The icon shows nowhere on the window itself, so it is decoded once the window is up.
+  if (!iconSet_) {
+    iconSet_ = true;
+    QTimer::singleShot(0, this, [this] {
+      QIcon icon;
+      for (int size : {16, 32, 48}) icon.addFile(QStringLiteral(":/player/icon-%1.png").arg(size));
+      setWindowIcon(icon);
+    });
+  }
 }
 
 void frmPlayer::mouseMoveEvent(QMouseEvent*) {

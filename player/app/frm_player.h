@@ -3,7 +3,7 @@
 // only implements WindowView over its widgets.
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -57,8 +57,9 @@ class frmPlayer : public QWidget, public player::WindowView {
   player::CommandLabel CommandOf(const QObject* object) const;
   void OnListSelection();
 
-  QPixmap background_;
+  QImage background_;
   std::unique_ptr<player::WindowController> controller_;
   player::CommandLabel pressed_ = player::CommandLabel::None;
   bool showingLines_ = false;
+  bool iconSet_ = false;
 };

@@ -170,16 +170,18 @@ def background():
 
 
 def write_bmp(path, c):
+    """A 24-bit bitmap stored top-down (negative height), so that Player can show its pixels
+    straight from the embedded file without decoding them."""
     row = c.w * 3
     pad = (4 - row % 4) % 4
     image = bytearray()
-    for y in range(c.h - 1, -1, -1):  # bottom-up, as BMP stores it
+    for y in range(c.h):
         rgb = c.bytes_rgb(y)
         for x in range(c.w):
             image += bytes((rgb[3 * x + 2], rgb[3 * x + 1], rgb[3 * x]))
         image += b"\0" * pad
     header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(image), 0, 0, 14 + 40)
-    info = struct.pack("<IiiHHIIiiII", 40, c.w, c.h, 1, 24, 0, len(image), 3780, 3780, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, c.w, -c.h, 1, 24, 0, len(image), 3780, 3780, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + image)
 

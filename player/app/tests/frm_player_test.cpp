@@ -179,7 +179,7 @@ class FrmPlayerTest : public QObject {
     QVERIFY(window_->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(window_->windowType(), Qt::Tool);
     QCOMPARE(window_->windowTitle(), QString("Player"));
-    QVERIFY(!window_->windowIcon().isNull());
+    QTRY_VERIFY(!window_->windowIcon().isNull());  // set once the window has been painted
     QCOMPARE(window_->frameGeometry().center(), window_->screen()->availableGeometry().center());
   }
 
@@ -187,7 +187,12 @@ class FrmPlayerTest : public QObject {
     Open(QByteArray());
     const QImage picture(":/player/background.bmp");
     QCOMPARE(picture.size(), QSize(608, 418));
-    QCOMPARE(picture.depth(), 32);  // Qt's form of a 24-bit bitmap
+    QFile file(":/player/background.bmp");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(30);
+    QCOMPARE(header.left(2), QByteArray("BM"));
+    QCOMPARE(int(header[28]), 24);  // bits per pixel
+
     const QImage shot = window_->grab().toImage();
     for (QPoint p :
          {QPoint(0, 0), QPoint(5, 5), QPoint(417, 200), QPoint(210, 384), QPoint(60, 40)}) {
