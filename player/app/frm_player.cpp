@@ -136,8 +136,6 @@ frmPlayer::frmPlayer(std::filesystem::path folder, QWidget* parent)
   setWindowTitle(QStringLiteral("Player"));
   // A tool window stays out of the task bar; without a frame it cannot be moved or resized.
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-  // Qt drops quit-on-close for tool windows, but this window is the program.
-  setAttribute(Qt::WA_QuitOnClose, true);
   setFixedSize(Twips(0, 0, 6270, 5775).size());
   setMouseTracking(true);
 
@@ -261,6 +259,11 @@ player::MessageAnswer frmPlayer::ShowMessage(const player::WindowMessage& messag
 
 void frmPlayer::CloseWindow() {
   close();
+}
+
+void frmPlayer::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  emit Closed();
 }
 
 void frmPlayer::paintEvent(QPaintEvent*) {

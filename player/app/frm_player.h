@@ -47,7 +47,12 @@ class frmPlayer : public QWidget, public player::WindowView {
   player::MessageAnswer ShowMessage(const player::WindowMessage& message) override;
   void CloseWindow() override;
 
+ signals:
+  // The window was closed; the program ends with it.
+  void Closed();
+
  protected:
+  void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,8 @@ int main(int argc, char** argv) {
   // Never the current directory: the glyph table and the roster are the program's own files.
   frmPlayer window(std::filesystem::u8path(QCoreApplication::applicationDirPath().toStdString()));
   if (!window.Load()) return 1;
+  // Qt does not count a tool window as the last one, so its closing ends the program here.
+  QObject::connect(&window, &frmPlayer::Closed, &app, &QCoreApplication::quit);
   window.show();
   return app.exec();
 }

@@ -625,8 +625,10 @@ class FrmPlayerTest : public QObject {
 
   void exitClosesTheWindow() {
     Open(QByteArray("Bob\r\ntail"));
+    QSignalSpy closed(window_.get(), &frmPlayer::Closed);  // main() ends the program on it
     Click(window_->Label5);
     QTRY_VERIFY(!window_->isVisible());
+    QCOMPARE(closed.count(), 1);
     QCOMPARE(ReadFile("players.txt"), QByteArray("Bob\r\ntail"));
   }
 

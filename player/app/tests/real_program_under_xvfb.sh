@@ -79,7 +79,11 @@ grep -Eq '_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x[0-9a-f]*2, 0x[0-9a-f]+, 0x0' <
 
 import -window root "player-xvfb.png" 2>/dev/null || echo "note: no screenshot taken" >&2
 
-# The exit label: left 334, top 336, 67 x 20.
+# Over the delete label long enough for its tool tip, then a click on the exit label (left 334,
+# top 336, 67 x 20).
+xdotool mousemove --sync $((left + 228 + 30)) $((top + 336 + 10))
+xdotool mousemove --sync $((left + 228 + 33)) $((top + 336 + 10))
+sleep 1.5
 xdotool mousemove --sync $((left + 334 + 33)) $((top + 336 + 10)) click 1
 wait_for_end
 [ "$status" = 0 ] || fail "Player ended with status $status after exit"
