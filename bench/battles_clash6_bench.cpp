@@ -1,14 +1,20 @@
 // One tick of the real clash6 module against a null host, beside the same host calls made by a
 // plain loop. The ratio of the two is what the module's own code costs per tick on top of the
-// host calls it must make.
+// host calls it must make (goal: at most 1.10).
 //
 // The null host answers as in the middle of a battle: triggers 10 to 18 still set (trigger 0
-// already cleared), both armies at 30, nobody in any zone, game time 1000. Each of its functions
+// already cleared), both armies at 30, nobody in any zone, game time 1000. The answers are read
+// from a plain global, so that no compiler can fold them into the loop. Each of its functions
 // folds its name and integer arguments into one running value, so that the module's tick and the
 // plain loop can be checked to make the very same calls before anything is timed.
+//
+// Besides the two single benchmarks, BM_Clash6TickToPlainLoop times both in turns within each
+// iteration, so that a shared, noisy machine disturbs both alike; its counter "ratio" is the
+// figure to report.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -55,8 +61,14 @@ enum Fn : std::uint32_t {
   FnLooseGame,
 };
 
-constexpr std::int32_t ArmySize = 30;
-constexpr std::int32_t GameTime = 1000;
+// What the null host answers; written once, never by a host function.
+struct MidBattle {
+  std::int32_t army = 30;
+  std::int32_t inZone = 0;
+  std::int32_t time = 1000;
+  std::int32_t localNation = 0;
+  bool TriggerSet(std::int32_t t) const { return t >= 10 && t <= 18; }
+} g_answers;
 
 }  // namespace
 
@@ -88,26 +100,26 @@ NULL_HOST_FN HOSTFN void HOSTCALL ChangeFriends(int32_t a, int32_t b) {
 }
 NULL_HOST_FN HOSTFN int32_t HOSTCALL GetTotalAmount0(HostObjectRef*) {
   Note(FnGetTotalAmount0);
-  return ArmySize;
+  return g_answers.army;
 }
 NULL_HOST_FN HOSTFN int32_t HOSTCALL GetUnitsAmount0(HostObjectRef*, HostNation nation) {
   Note(FnGetUnitsAmount0, nation);
-  return 0;
+  return g_answers.inZone;
 }
 NULL_HOST_FN HOSTFN HostBool HOSTCALL Trigg(int32_t trigger) {
   Note(FnTrigg, trigger);
-  return trigger != 0;
+  return g_answers.TriggerSet(trigger);
 }
 NULL_HOST_FN HOSTFN void HOSTCALL SetTrigg(int32_t trigger, int32_t value) {
   Note(FnSetTrigg, trigger, value);
 }
 NULL_HOST_FN HOSTFN int32_t HOSTCALL GetGlobalTime(void) {
   Note(FnGetGlobalTime);
-  return GameTime;
+  return g_answers.time;
 }
 NULL_HOST_FN HOSTFN int32_t HOSTCALL GetMyNation(void) {
   Note(FnGetMyNation);
-  return 0;
+  return g_answers.localNation;
 }
 NULL_HOST_FN HOSTFN void HOSTCALL ShowPage(const char*) {
   Note(FnShowPage);
@@ -189,8 +201,36 @@ void BM_Clash6PlainLoop(benchmark::State& state) {
   Run(state, false);
 }
 
+// Both in turns, 1000 ticks each per iteration.
+void BM_Clash6TickToPlainLoop(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int Batch = 1000;
+  Entry tick = ModuleTick();
+  if (!tick) return state.SkipWithError("the module did not load");
+  if (SameCalls(tick) == 0)
+    return state.SkipWithError("the plain loop makes other calls than the module");
+  Clock::duration module{}, plain{};
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < Batch; ++i) tick();
+    Clock::time_point t1 = Clock::now();
+    for (int i = 0; i < Batch; ++i) PlainTick();
+    Clock::time_point t2 = Clock::now();
+    module += t1 - t0;
+    plain += t2 - t1;
+  }
+  const double ticks = static_cast<double>(state.iterations()) * Batch;
+  state.counters["module_ns_per_tick"] =
+      std::chrono::duration<double, std::nano>(module).count() / ticks;
+  state.counters["plain_ns_per_tick"] =
+      std::chrono::duration<double, std::nano>(plain).count() / ticks;
+  state.counters["ratio"] =
+      std::chrono::duration<double>(module).count() / std::chrono::duration<double>(plain).count();
+}
+
 BENCHMARK(BM_Clash6ModuleTick);
 BENCHMARK(BM_Clash6PlainLoop);
+BENCHMARK(BM_Clash6TickToPlainLoop);
 
 }  // namespace
 
