@@ -1,0 +1,441 @@
+// The host functions that mission7's opponent calls, driven directly over a small world: what
+// each reports and what each does to the world as it is stepped.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "host_mission7.h"
+
+namespace {
+
+using gamehost::FillRef;
+using gamehost::RefKind;
+using gamehost::Unit;
+using gamehost::UnitId;
+
+class MissionHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_.transcript.ToMemory();
+    host_.onWarning = [](const std::string&) {};
+    gamehost::SetActiveHost(&host_);
+  }
+  void TearDown() override { gamehost::SetActiveHost(nullptr); }
+
+  gamehost::World& world() { return host_.world; }
+
+  // A dynamic group and the reference that names it.
+  HostObjectRef* Group() {
+    refs_.push_back({});
+    FillRef(&refs_.back(), RefKind::Group, static_cast<std::uint32_t>(world().AddDynamicGroup()));
+    return &refs_.back();
+  }
+  int Index(const HostObjectRef* ref) const { return host_.GroupOf(ref); }
+  std::vector<UnitId>& Members(const HostObjectRef* ref) {
+    return world().groups[static_cast<std::size_t>(Index(ref))].units;
+  }
+
+  UnitId Add(int nation, int x, int y, HostObjectRef* group = nullptr, int strength = 100) {
+    Unit u;
+    u.nation = nation;
+    u.x = x;
+    u.y = y;
+    u.strength = u.fullStrength = strength;
+    return world().AddUnit(u, group ? Index(group) : -1);
+  }
+  UnitId AddBuilding(int nation, int x, int y, int capacity, HostObjectRef* group = nullptr) {
+    Unit u;
+    u.nation = nation;
+    u.x = x;
+    u.y = y;
+    u.speed = 0;
+    u.building = true;
+    u.capacity = capacity;
+    u.attack = 5;
+    return world().AddUnit(u, group ? Index(group) : -1);
+  }
+  Unit& U(UnitId id) { return *world().FindUnit(id); }
+
+  // A point record as the module builds it.
+  static HostObjectRef Point(int x, int y, int radius) {
+    HostObjectRef p;
+    p.bytes[0] = static_cast<unsigned char>(x);
+    p.bytes[1] = static_cast<unsigned char>(x >> 8);
+    p.bytes[2] = static_cast<unsigned char>(y);
+    p.bytes[3] = static_cast<unsigned char>(y >> 8);
+    gamehost::StoreLe32(p.bytes + 4, 0x40000000u + static_cast<std::uint32_t>(radius));
+    return p;
+  }
+
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) world().Step();
+  }
+
+  gamehost::Host host_;
+  std::vector<HostObjectRef> refs_ = std::vector<HostObjectRef>();
+
+ public:
+  MissionHost() { refs_.reserve(64); }  // references stay where they are
+};
+
+// ---- Top zones, the danger map and the safe way -----------------------------------------------
+
+TEST_F(MissionHost, TopZonesAreAGridOfSquaresNumberedRowByRow) {
+  // The default map: 16384 square in top zones of 1024, 16 to a row.
+  EXPECT_EQ(GetNZones(), 256);
+  struct {
+    int x, y, zone;
+  } cases[] = {{0, 0, 0},           {1023, 0, 0}, {1024, 0, 1},     {0, 1024, 16},
+               {16383, 16383, 255}, {-5, -5, 0},  {70000, 100, 15}, {14000, 7000, 6 * 16 + 13}};
+  for (const auto& c : cases) EXPECT_EQ(GetTopZone(c.x, c.y), c.zone) << c.x << "," << c.y;
+  int32_t x = -1, y = -1;
+  GetTopZoneCoor(17, &x, &y);  // column 1, row 1: centre (1536, 1536)
+  EXPECT_EQ(x, 1536 / 64);
+  EXPECT_EQ(y, 1536 / 64);
+  GetTopZoneCoor(256, &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+}
+
+TEST_F(MissionHost, DangerCountsOtherNationsUnitsByTheTableOfRings) {
+  world().rules.mapWidth = world().rules.mapHeight = 4096;  // 4 x 4 top zones
+  for (int i = 0; i < 3; ++i) Add(0, 1500, 1500);           // zone 5
+  Add(1, 1500, 1500);                                       // the nation's own: no danger
+  for (int i = 0; i < 40; ++i) Add(2, 3500, 3500);          // zone 15, more than a byte holds
+  std::uint8_t map[1000];
+  std::memset(map, 0xEE, sizeof map);
+  std::int32_t table[256] = {10};
+  CreateDangerMap(1, map, 16, table, 10);
+  EXPECT_EQ(map[5], 30);
+  EXPECT_EQ(map[15], 255);
+  EXPECT_EQ(map[0], 0);
+  EXPECT_EQ(map[16], 0xEE) << "only as many bytes as there are top zones";
+
+  table[1] = 2;  // one ring out counts too
+  CreateDangerMap(1, map, 16, table, 10);
+  EXPECT_EQ(map[0], 6);
+  EXPECT_EQ(map[10], 3 * 2 + 40 * 2);
+  CreateDangerMap(1, map, 16, table, 1);  // the count cuts the table
+  EXPECT_EQ(map[0], 0);
+}
+
+TEST_F(MissionHost, SafeWayGoesRoundDangerAndScoresWhatItCrosses) {
+  world().rules.mapWidth = world().rules.mapHeight = 4096;  // 4 x 4 top zones
+  std::uint8_t danger[1000] = {};
+  int32_t score = -1;
+  // Straight along the top row: the first step is the neighbour.
+  EXPECT_EQ(FindNextZoneOnTheSafeWay(0, 3, danger, &score, 10), 1);
+  EXPECT_EQ(score, 0);
+  // A wall of danger in column 1 except at the bottom: the way goes round it.
+  danger[1] = danger[5] = danger[9] = 200;
+  EXPECT_EQ(FindNextZoneOnTheSafeWay(0, 3, danger, &score, 10), 4);
+  EXPECT_EQ(score, 0);
+  // A way that must cross danger scores it; entering the goal counts, leaving the start not.
+  danger[13] = 30;
+  danger[0] = 99;
+  EXPECT_EQ(FindNextZoneOnTheSafeWay(0, 3, danger, &score, 100), 1);
+  EXPECT_EQ(score, 200);
+  danger[3] = 7;
+  EXPECT_EQ(FindNextZoneOnTheSafeWay(2, 3, danger, &score, 10), 3);
+  EXPECT_EQ(score, 7);
+  EXPECT_EQ(FindNextZoneOnTheSafeWay(3, 3, danger, &score, 10), 3);
+  EXPECT_EQ(score, 0);
+  EXPECT_EQ(FindNextZoneOnTheSafeWay(40, 3, danger, &score, 10), 40) << "outside the grid";
+}
+
+// ---- Timers -------------------------------------------------------------------------------------
+
+TEST_F(MissionHost, TimerReportsEachRunOutOnceToDoneFirstAndKeepsReportingDone) {
+  EXPECT_FALSE(TimerDone(4));
+  EXPECT_FALSE(TimerDoneFirst(4));
+  RunTimer(4, 3);
+  world().rules.timePerTick = 1;
+  Steps(2);
+  EXPECT_FALSE(TimerDone(4));
+  EXPECT_FALSE(TimerDoneFirst(4));
+  Steps(1);
+  EXPECT_TRUE(TimerDone(4));
+  EXPECT_TRUE(TimerDoneFirst(4));
+  EXPECT_FALSE(TimerDoneFirst(4));
+  Steps(5);
+  EXPECT_TRUE(TimerDone(4));
+  EXPECT_FALSE(TimerDoneFirst(4));
+  RunTimer(4, 2);  // started again: a new run-out, reported once more
+  EXPECT_FALSE(TimerDone(4));
+  Steps(2);
+  EXPECT_TRUE(TimerDoneFirst(4));
+  EXPECT_FALSE(TimerDoneFirst(4));
+  EXPECT_FALSE(TimerDone(-1));
+  EXPECT_FALSE(TimerDone(256));
+}
+
+// ---- Buildings --------------------------------------------------------------------------------
+
+TEST_F(MissionHost, UnitsGoIntoBuildingsWithRoomAndComeOutWhenItFalls) {
+  UnitId fort = AddBuilding(1, 1000, 1000, 2);
+  UnitId a = Add(1, 1000, 1100), b = Add(1, 1000, 900), c = Add(1, 900, 1000);
+  unsigned char record[24];
+  GetUnitInfo2(static_cast<HostWord>(fort), record);
+  std::int32_t inside, capacity;
+  std::memcpy(&inside, record + 2, 4);
+  std::memcpy(&capacity, record + 6, 4);
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(capacity, 2);
+  for (UnitId u : {a, b, c}) InviteUnitIntoBuilding(static_cast<HostWord>(fort), u, 0);
+  Steps(60);  // 100 map units at speed 2
+  EXPECT_EQ(U(a).inside, fort);
+  EXPECT_EQ(U(b).inside, fort);
+  EXPECT_EQ(U(c).inside, 0) << "the third finds the fort full";
+  GetUnitInfo2(static_cast<HostWord>(fort), record);
+  std::memcpy(&inside, record + 2, 4);
+  EXPECT_EQ(inside, 2);
+  EXPECT_EQ(U(fort).attack + U(fort).occupantAttack, 5 + 2 * 10) << "the garrison fires with it";
+
+  world().Kill(fort);
+  EXPECT_EQ(U(a).inside, 0);
+  EXPECT_TRUE(U(a).alive);
+  GetUnitInfo2(static_cast<HostWord>(c), record);  // no building: room for none
+  std::memcpy(&capacity, record + 6, 4);
+  EXPECT_EQ(capacity, 0);
+}
+
+TEST_F(MissionHost, CollectorHoldsTheOtherNationsBuildingsAsTheyComeAndGo) {
+  HostObjectRef* collector = Group();
+  UnitId mine = AddBuilding(0, 100, 100, 1);
+  UnitId theirs = AddBuilding(1, 200, 200, 1);
+  Add(1, 300, 300);  // no building
+  SetEnemyBuildingsCollector(0, collector);
+  EXPECT_EQ(Members(collector), std::vector<UnitId>{theirs});
+  UnitId later = AddBuilding(1, 400, 400, 0);
+  AddBuilding(0, 500, 500, 0);
+  EXPECT_EQ(Members(collector), (std::vector<UnitId>{theirs, later}));
+  world().Kill(theirs);
+  EXPECT_EQ(Members(collector), std::vector<UnitId>{later});
+  (void)mine;
+}
+
+TEST_F(MissionHost, CleanGroupDropsUnitsThatWentIntoABuilding) {
+  HostObjectRef* g = Group();
+  UnitId fort = AddBuilding(1, 0, 0, 5);
+  UnitId a = Add(1, 0, 0, g), b = Add(1, 500, 500, g);
+  InviteUnitIntoBuilding(static_cast<HostWord>(fort), a, 0);
+  Steps(1);
+  EXPECT_EQ(GetTotalAmount0(g), 2);
+  CleanGroup(g);
+  EXPECT_EQ(Members(g), std::vector<UnitId>{b});
+}
+
+TEST_F(MissionHost, CrewRepairsADamagedBuildingUpToFullStrength) {
+  HostObjectRef* crew = Group();
+  UnitId fort = AddBuilding(1, 1000, 1000, 0);
+  U(fort).strength = 90;
+  Add(1, 1000, 1000, crew);
+  Add(1, 1000, 1004, crew);
+  SGP_RepairBuilding(crew, 0, fort);
+  Steps(3);
+  EXPECT_EQ(U(fort).strength, 96);
+  Steps(10);
+  EXPECT_EQ(U(fort).strength, 100);
+}
+
+// ---- Production -------------------------------------------------------------------------------
+
+TEST_F(MissionHost, ProducerGroupMakesOneUnitPerPeriodBesideItself) {
+  HostObjectRef *producers = Group(), *army = Group(), *empty = Group();
+  world().rules.productionPeriod = 30;
+  AddBuilding(1, 2000, 3000, 0, producers);
+  HostObjectRef type;
+  RegisterUnitType(&type, "DelLut(DE)");
+  EXPECT_TRUE(CheckProduction(producers));
+  EXPECT_FALSE(CheckProduction(empty)) << "no producer, no production";
+  EXPECT_TRUE(ProduceUnitFast(producers, &type, army, 2));
+  ASSERT_EQ(GetTotalAmount0(army), 1);
+  const Unit& made = U(Members(army)[0]);
+  EXPECT_EQ(made.nation, 1);
+  EXPECT_EQ(made.type, host_.UnitTypeOf(&type));
+  EXPECT_LT(std::abs(made.x - 2000) + std::abs(made.y - 3000), 300);
+  EXPECT_FALSE(CheckProduction(producers));
+  EXPECT_FALSE(ProduceUnitFast(producers, &type, army, 2)) << "within the period";
+  Steps(29);
+  EXPECT_FALSE(CheckProduction(producers));
+  Steps(1);
+  EXPECT_TRUE(CheckProduction(producers));
+  world().groups[static_cast<std::size_t>(Index(producers))].productionPeriod = 5;
+  EXPECT_TRUE(ProduceUnitFast(producers, &type, army, 0));
+  Steps(5);
+  EXPECT_TRUE(CheckProduction(producers)) << "the group's own period";
+}
+
+// ---- Group walks and records ------------------------------------------------------------------
+
+TEST_F(MissionHost, UnitRecordCarriesIndexStrengthsAndPosition) {
+  HostObjectRef* g = Group();
+  Add(0, 1, 1, g);
+  UnitId id = Add(0, 12345, 678, g, 250);
+  U(id).strength = 80;
+  unsigned char record[44];
+  std::memset(record, 0xAA, sizeof record);
+  GetUnitInfo(g, 1, record);
+  std::uint16_t index, strength, full;
+  std::int32_t x, y;
+  std::memcpy(&index, record, 2);
+  std::memcpy(&strength, record + 4, 2);
+  std::memcpy(&full, record + 6, 2);
+  std::memcpy(&x, record + 20, 4);
+  std::memcpy(&y, record + 24, 4);
+  EXPECT_EQ(index, id);
+  EXPECT_EQ(strength, 80);
+  EXPECT_EQ(full, 250);
+  EXPECT_EQ(x, 12345);
+  EXPECT_EQ(y, 678);
+  GetUnitInfo(g, 2, record);  // past the end: no unit
+  std::memcpy(&index, record, 2);
+  EXPECT_EQ(index, 0);
+}
+
+TEST_F(MissionHost, RemovingMovesUnitsBetweenGroups) {
+  HostObjectRef *a = Group(), *b = Group();
+  UnitId u1 = Add(1, 0, 0, a), u2 = Add(1, 0, 0, a), u3 = Add(1, 0, 0, a);
+  world().groups[static_cast<std::size_t>(Index(b))].units.push_back(u2);
+  RemoveUnitFromGroup(a, 1);
+  EXPECT_EQ(Members(a), (std::vector<UnitId>{u1, u3}));
+  RemoveUnitFromGroup(a, 7);
+  EXPECT_EQ(Members(a).size(), 2u);
+  RemoveGroup(a, b);
+  EXPECT_TRUE(Members(a).empty());
+  EXPECT_EQ(Members(b), (std::vector<UnitId>{u2, u1, u3})) << "a unit is in a group once";
+  RemoveGroup(b, b);
+  EXPECT_EQ(Members(b).size(), 3u);
+}
+
+TEST_F(MissionHost, CentresCountsAndNations) {
+  HostObjectRef* g = Group();
+  Add(1, 100, 200, g);
+  Add(1, 300, 401, g);
+  Add(0, 2000, 2000, g);
+  int32_t x = -1, y = -1;
+  GetGrpCenter(g, &x, &y);
+  EXPECT_EQ(x, 800);
+  EXPECT_EQ(y, 867);
+  GetGrpCenter(Group(), &x, &y);
+  EXPECT_EQ(x, 0) << "an empty group has its centre at the origin";
+  EXPECT_EQ(GetUnitsByNation(g, 1), 2);
+  EXPECT_EQ(GetUnitsByNation(g, 0), 1);
+  HostObjectRef near = Point(200, 300, 150);
+  EXPECT_EQ(GetUnitsAmount1(&near, g), 2);
+  world().zones.push_back({"Z1", 2000, 1900, 100});
+  HostObjectRef zone;
+  FillRef(&zone, RefKind::Zone, 0);
+  EXPECT_EQ(GetUnitsAmount1(&zone, g), 1);
+  GetZoneCoor(&zone, &x, &y);
+  EXPECT_EQ(x, 2000);
+  EXPECT_EQ(y, 1900);
+}
+
+// ---- Orders -----------------------------------------------------------------------------------
+
+TEST_F(MissionHost, AttackIsOrderedWhenTheCircleHoldsEnemiesAndFlagsWhenOutnumbered) {
+  struct {
+    int enemies;
+    HostBool result;
+    int32_t flag;
+  } cases[] = {{0, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 1}};
+  for (const auto& c : cases) {
+    world().units.clear();
+    HostObjectRef* attackers = Group();
+    for (int i = 0; i < 3; ++i) Add(1, 100, 100, attackers);
+    Add(0, 100, 100, attackers);  // another nation's unit in the group takes no order
+    for (int i = 0; i < c.enemies; ++i) Add(0, 5000, 5000);
+    Add(1, 5000, 5000);  // the attackers' own side is no target
+    HostObjectRef point = Point(5000, 5000, 500);
+    int32_t flag = -1;
+    EXPECT_EQ(Attack3(attackers, &point, 1, &flag), c.result) << c.enemies;
+    EXPECT_EQ(flag, c.flag) << c.enemies;
+    EXPECT_EQ(U(1).hasOrder, c.result != 0) << c.enemies;
+    EXPECT_FALSE(U(4).hasOrder);
+  }
+}
+
+TEST_F(MissionHost, OneStepGoesAtMostTheStrideAndKeepsTheGroupsShape) {
+  HostObjectRef* g = Group();
+  UnitId a = Add(1, 1000, 1000, g), b = Add(1, 1100, 1000, g);
+  SGP_MakeOneStepTo(1, g, 5050, 1000, 512, 32);
+  EXPECT_EQ(U(a).orderX, 1512);
+  EXPECT_EQ(U(b).orderX, 1612);
+  EXPECT_EQ(U(a).orderY, 1000);
+  SGP_MakeOneStepTo(1, g, 1250, 1000, 512, 32);  // nearer than a stride: all the way
+  EXPECT_EQ(U(a).orderX, 1200);
+  SGP_MoveToPoint(1, g, 3000, 4000, 512, 0, 0, 0);
+  EXPECT_EQ(U(b).orderX, 3000);
+  EXPECT_EQ(U(b).orderY, 4000);
+  SGP_MoveToPoint(0, g, 1, 1, 512, 0, 0, 0);  // the group has no unit of nation 0
+  EXPECT_EQ(U(b).orderX, 3000);
+}
+
+TEST_F(MissionHost, SelectionsArePerNationAndSendTheSelectedUnits) {
+  HostObjectRef *mixed = Group(), *saved = Group();
+  UnitId p = Add(0, 10, 10, mixed), o = Add(1, 20, 20, mixed), q = Add(0, 30, 30);
+  world().Select(0, {q}, false);
+  SelectUnits(mixed, 1);  // joins: nation 0 keeps q
+  EXPECT_EQ(world().selections[0], (std::vector<UnitId>{q, p}));
+  EXPECT_EQ(world().selections[1], std::vector<UnitId>{o});
+  SelectUnits(mixed, 0);
+  EXPECT_EQ(world().selections[0], std::vector<UnitId>{p});
+  HostObjectRef point = Point(700, 800, 100);
+  SelSendTo(1, &point, 17, 0);
+  EXPECT_TRUE(U(o).hasOrder);
+  EXPECT_EQ(U(o).orderX, 700);
+  EXPECT_FALSE(U(p).hasOrder);
+  ClearSelection(0);
+  EXPECT_TRUE(world().selections[0].empty());
+  SelectUnits(saved, 0);  // an empty group selects nothing and clears nothing
+  EXPECT_EQ(world().selections[1], std::vector<UnitId>{o});
+}
+
+// ---- Mission flow -----------------------------------------------------------------------------
+
+TEST_F(MissionHost, DifficultyResourcesAndErasedNations) {
+  world().difficulty = 3;
+  EXPECT_EQ(GetDiff(0), 3);
+  SetResource(0, 3, 8000);
+  SetResource(0, 3, 7000);
+  EXPECT_EQ((world().resources[{0, 3}]), 7000);
+  EXPECT_TRUE(NationIsErased(0));
+  UnitId a = Add(0, 0, 0);
+  EXPECT_FALSE(NationIsErased(0));
+  world().Kill(a);
+  EXPECT_TRUE(NationIsErased(0));
+}
+
+TEST_F(MissionHost, ScriptedGroupClearsItsZonesInTurnThenHunts) {
+  world().groups.push_back({});
+  world().groups.back().name = "Army";
+  HostObjectRef armyRef;
+  FillRef(&armyRef, RefKind::Group, 0);
+  HostObjectRef* prey = Group();
+  world().zones.push_back({"Z1", 1000, 1000, 300});
+  world().zones.push_back({"Z2", 3000, 1000, 300});
+  UnitId army = Add(0, 0, 0, &armyRef);
+  UnitId guard = Add(1, 1100, 1000);
+  UnitId second = Add(1, 3000, 1000);
+  Add(1, 6000, 6000, prey);
+  gamehost::PlayerScript script;
+  script.group = 0;
+  script.steps = {{0, -1}, {1, -1}, {-1, Index(prey)}};
+  world().scripts.push_back(script);
+  Steps(1);
+  EXPECT_EQ(U(army).orderX, 1100) << "heads for what is left in its zone";
+  world().Kill(guard);
+  Steps(world().rules.scriptPeriod);
+  EXPECT_EQ(world().scripts[0].current, 1u);
+  EXPECT_EQ(U(army).orderX, 3000);
+  world().Kill(second);
+  Steps(world().rules.scriptPeriod);
+  EXPECT_EQ(world().scripts[0].current, 2u);
+  EXPECT_EQ(U(army).orderX, 6000) << "hunts the group down";
+}
+
+}  // namespace
