@@ -1,24 +1,19 @@
 #include "world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace gamehost {
 
 std::int32_t IntegerSqrt(std::int64_t v) {
   if (v <= 0) return 0;
-  std::int64_t r = 0;
-  std::int64_t bit = std::int64_t{1} << 62;
-  while (bit > v) bit >>= 2;
-  while (bit != 0) {
-    if (v >= r + bit) {
-      v -= r + bit;
-      r = (r >> 1) + bit;
-    } else {
-      r >>= 1;
-    }
-    bit >>= 2;
-  }
+  // The floating-point root is within one of the answer; the integer steps make it exact, so
+  // the result is the same on every platform whatever its floating-point unit rounds.
+  std::int64_t r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
+  while (r > 0 && r * r > v) --r;
+  constexpr std::int64_t Largest = 3037000499;  // the root of the largest int64_t
+  while (r < Largest && (r + 1) * (r + 1) <= v) ++r;
   return static_cast<std::int32_t>(r);
 }
 
@@ -162,9 +157,21 @@ std::int32_t World::CountInZone(int zone, std::int32_t nation) const {
     zoneCache_.assign(zones.size() * CachedNations, -1);
     zoneCacheRevision_ = revision;
   }
-  std::int32_t& cached = zoneCache_[zone * CachedNations + nation];
-  if (cached < 0) cached = CountInCircle(z.x, z.y, z.radius, nation);
-  return cached;
+  if (zoneCache_[zone * CachedNations + nation] < 0) {
+    // One pass over the units counts every zone for every nation: a battle asks for all of
+    // them in turn, each tick.
+    std::fill(zoneCache_.begin(), zoneCache_.end(), 0);
+    for (const Unit& u : units) {
+      if (!u.alive || u.nation < 0 || u.nation >= CachedNations) continue;
+      for (std::size_t i = 0; i < zones.size(); ++i) {
+        const Zone& c = zones[i];
+        std::int64_t dx = u.x - c.x, dy = u.y - c.y;
+        if (dx * dx + dy * dy <= std::int64_t{c.radius} * c.radius)
+          ++zoneCache_[i * CachedNations + static_cast<std::size_t>(u.nation)];
+      }
+    }
+  }
+  return zoneCache_[zone * CachedNations + nation];
 }
 
 std::int32_t World::CountOfType(int type, std::int32_t nation) const {
@@ -196,15 +203,20 @@ void World::Move() {
 void World::Fight() {
   const std::int32_t range = rules.combatRange;
   if (range <= 0) return;
-  // Bucket the living units into square cells of the combat range: an enemy in range is then
-  // in the unit's own cell or one of its eight neighbours.
+  // Bucket the living units by nation into square cells of the combat range: an enemy in range
+  // is then in the unit's own cell or one of its eight neighbours, and a unit searches only the
+  // other nations' buckets. An entry carries what the search reads, so that it runs over one
+  // array.
   struct Entry {
+    std::int32_t nation;
     std::int64_t cell;
-    std::int32_t index;
+    std::int32_t index, x, y;
   };
+  // Keys in (column, row) order, rows in order within a column even below zero: the three cells
+  // of a column next to a unit are one run of keys.
   auto cellOf = [](std::int32_t cx, std::int32_t cy) {
-    return static_cast<std::int64_t>((std::uint64_t{static_cast<std::uint32_t>(cx)} << 32) |
-                                     static_cast<std::uint32_t>(cy));
+    return std::int64_t{cx} * (std::int64_t{1} << 32) +
+           static_cast<std::int64_t>(static_cast<std::uint32_t>(cy) ^ 0x80000000u);
   };
   auto floorDiv = [](std::int32_t a, std::int32_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -214,12 +226,23 @@ void World::Fight() {
   for (std::size_t i = 0; i < units.size(); ++i) {
     const Unit& u = units[i];
     if (u.alive && !u.inside)
-      cells.push_back(
-          {cellOf(floorDiv(u.x, range), floorDiv(u.y, range)), static_cast<std::int32_t>(i)});
+      cells.push_back({u.nation, cellOf(floorDiv(u.x, range), floorDiv(u.y, range)),
+                       static_cast<std::int32_t>(i), u.x, u.y});
   }
   std::sort(cells.begin(), cells.end(), [](const Entry& a, const Entry& b) {
+    if (a.nation != b.nation) return a.nation < b.nation;
     return a.cell != b.cell ? a.cell < b.cell : a.index < b.index;
   });
+  struct Bucket {
+    std::int32_t nation;
+    std::size_t begin, end;
+  };
+  std::vector<Bucket> buckets;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (buckets.empty() || buckets.back().nation != cells[i].nation)
+      buckets.push_back({cells[i].nation, i, i});
+    buckets.back().end = i + 1;
+  }
   std::vector<std::int32_t> damage(units.size(), 0);
   const std::int64_t range2 = std::int64_t{range} * range;
   for (const Entry& e : cells) {
@@ -227,15 +250,15 @@ void World::Fight() {
     std::int32_t cx = floorDiv(u.x, range), cy = floorDiv(u.y, range);
     std::int32_t best = -1;
     std::int64_t bestD2 = 0;
-    for (std::int32_t ox = -1; ox <= 1; ++ox) {
-      for (std::int32_t oy = -1; oy <= 1; ++oy) {
-        std::int64_t key = cellOf(cx + ox, cy + oy);
-        auto it = std::lower_bound(cells.begin(), cells.end(), key,
+    for (const Bucket& b : buckets) {
+      if (b.nation == u.nation) continue;
+      const auto end = cells.begin() + static_cast<std::ptrdiff_t>(b.end);
+      for (std::int32_t ox = -1; ox <= 1; ++ox) {
+        const std::int64_t first = cellOf(cx + ox, cy - 1), last = cellOf(cx + ox, cy + 1);
+        auto it = std::lower_bound(cells.begin() + static_cast<std::ptrdiff_t>(b.begin), end, first,
                                    [](const Entry& a, std::int64_t k) { return a.cell < k; });
-        for (; it != cells.end() && it->cell == key; ++it) {
-          const Unit& v = units[it->index];
-          if (v.nation == u.nation) continue;
-          std::int64_t dx = v.x - u.x, dy = v.y - u.y, d2 = dx * dx + dy * dy;
+        for (; it != end && it->cell <= last; ++it) {
+          std::int64_t dx = it->x - u.x, dy = it->y - u.y, d2 = dx * dx + dy * dy;
           if (d2 > range2) continue;
           if (best < 0 || d2 < bestD2 || (d2 == bestD2 && it->index < best)) {
             best = it->index;
