@@ -37,6 +37,29 @@ TEST(World, MovesTowardItsOrderAtItsSpeedAndStopsThere) {
   EXPECT_EQ(w.FindUnit(id)->x, 30);
 }
 
+// Movement and distances rest on the integer root: exact, the same on every platform.
+TEST(World, IntegerSqrtIsTheFloorOfTheRoot) {
+  struct Case {
+    std::int64_t v;
+    std::int32_t root;
+  } cases[] = {
+      {-5, 0},
+      {0, 0},
+      {1, 1},
+      {3, 1},
+      {4, 2},
+      {99, 9},
+      {100, 10},
+      {2 * 65535LL * 65535LL, 92680},           // the farthest two map points can be apart
+      {4503599761588225LL - 1, 67108864},       // (2^26 + 1)^2 - 1: a double's step is 1 here
+      {4503599761588225LL, 67108865},           // (2^26 + 1)^2
+      {4611686014132420609LL - 1, 2147483646},  // (2^31 - 1)^2 - 1: a double's step is 1024
+      {4611686014132420609LL, 2147483647},      // (2^31 - 1)^2
+      {4611686018427387903LL, 2147483647},      // 2^62 - 1
+  };
+  for (const Case& c : cases) EXPECT_EQ(IntegerSqrt(c.v), c.root) << c.v;
+}
+
 TEST(World, TimeGrowsByTheTimeOfATick) {
   World w;
   w.rules.timePerTick = 100;
