@@ -1,0 +1,30 @@
+# The battle modules and the stand-in host that plays them.
+if(NOT ADDON_BENCH OR WIN32)
+  return()
+endif()
+
+# One tick of each battle module against a null host. Each is an executable of its own that
+# defines the module's host functions as no-ops and exports them, so that the loader binds the
+# real module file to them; none links the stand-in host.
+foreach(battle clash5 clash6 clash1)
+  set(source ${CMAKE_CURRENT_LIST_DIR}/battles_${battle}_bench.cpp)
+  if(TARGET ${battle} AND EXISTS ${source})
+    add_executable(battles_${battle}_bench ${source})
+    set_target_properties(battles_${battle}_bench PROPERTIES ENABLE_EXPORTS ON)
+    target_link_libraries(battles_${battle}_bench PRIVATE host_api benchmark::benchmark
+      ${CMAKE_DL_LIBS})
+    target_compile_definitions(battles_${battle}_bench PRIVATE
+      MODULE_FILE="$<TARGET_FILE:${battle}>")
+    add_dependencies(battles_${battle}_bench ${battle})
+  endif()
+endforeach()
+
+# The stand-in host playing clash5: the whole default battle, and a tick against the number of
+# units.
+if(TARGET clash5)
+  add_executable(gamehost_bench ${CMAKE_CURRENT_LIST_DIR}/gamehost_bench.cpp)
+  addon_host_executable(gamehost_bench)
+  target_link_libraries(gamehost_bench PRIVATE benchmark::benchmark)
+  target_compile_definitions(gamehost_bench PRIVATE CLASH5_MODULE="$<TARGET_FILE:clash5>")
+  add_dependencies(gamehost_bench clash5)
+endif()
