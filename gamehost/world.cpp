@@ -438,6 +438,7 @@ void World::OrderRepair(int crew, UnitId building) {
     Unit& u = units[id - 1];
     if (u.building || u.inside) continue;
     u.repairing = building;
+    repairsPending_ = true;
     u.hasOrder = true;
     u.orderX = b->x;
     u.orderY = b->y;
@@ -445,8 +446,11 @@ void World::OrderRepair(int crew, UnitId building) {
 }
 
 void World::Repair() {
+  if (!repairsPending_) return;
+  repairsPending_ = false;
   for (Unit& u : units) {
     if (!u.repairing || !u.alive) continue;
+    repairsPending_ = true;
     Unit& b = units[u.repairing - 1];
     if (!b.alive || b.strength >= b.fullStrength) {
       u.repairing = 0;

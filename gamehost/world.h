@@ -212,6 +212,7 @@ class World {
   void Enter(Unit& u);
   void Repair();
   void RunScripts();
+  bool repairsPending_ = true;  // false once a pass found no unit repairing, until an order
   mutable std::uint64_t zoneCacheRevision_ = ~std::uint64_t{0};
   mutable std::vector<std::int32_t> zoneCache_;  // [zone * CachedNations + nation], -1 unknown
 };
