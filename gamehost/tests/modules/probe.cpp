@@ -25,7 +25,7 @@ extern "C" void HOSTCALL OnInit(void) {
 
 extern "C" void HOSTCALL ProcessScenary(void) {
   ++TickCount;
-  RunningSum = RunningSum * 3 + TickCount + GetTotalAmount0(&Army);
+  RunningSum = (RunningSum * 3 + TickCount + GetTotalAmount0(&Army)) % 1000000007;
   ShowCentralText("#COUNT", TickCount);
-  ShowCentralText("#SUM", static_cast<int32_t>(RunningSum % 1000000007));
+  ShowCentralText("#SUM", static_cast<int32_t>(RunningSum));
 }
