@@ -2,12 +2,17 @@
 // each reports and what each does to the world as it is stepped.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host.h"
 #include "host_mission7.h"
+#include "save_game.h"
+#include "scenario.h"
 
 namespace {
 
@@ -436,6 +441,122 @@ TEST_F(MissionHost, ScriptedGroupClearsItsZonesInTurnThenHunts) {
   Steps(world().rules.scriptPeriod);
   EXPECT_EQ(world().scripts[0].current, 2u);
   EXPECT_EQ(U(army).orderX, 6000) << "hunts the group down";
+}
+
+// ---- Scenario keys and saved games of the mission world -----------------------------------------
+
+TEST(MissionScenario, BadMissionKeysAreOneLineErrors) {
+  const std::string zone = "[[zone]]\nname = \"Z1\"\nx = 100\ny = 100\nradius = 50\n";
+  const std::string army = "[[group]]\nname = \"Army\"\n[[group.units]]\ntype = \"Foot\"\n";
+  struct {
+    std::string toml, error;
+  } cases[] = {
+      {"[[group]]\nname = \"F\"\n[[group.units]]\ntype = \"T\"\ncapacity = 3\n",
+       "test:3: 'capacity' in [[group]] \"F\" units needs 'building'"},
+      {"[rules]\ntop_zone_size = 256\n",
+       "test:1: [rules] makes 4096 top zones; at most 1000 fit (raise 'top_zone_size')"},
+      {"[rules]\nproduction_period = 0\n",
+       "test:2: 'production_period' in [rules] must be from 1 to 1000000, not 0"},
+      {zone + "[[script]]\ngroup = \"Nobody\"\n[[script.step]]\nzone = \"Z1\"\n",
+       "test:7: [[script]] names group \"Nobody\", which the map lacks"},
+      {zone + army + "[[script]]\ngroup = \"Army\"\n[[script.step]]\nzone = \"Z9\"\n",
+       "test:13: [[script.step]] names zone \"Z9\", which the map lacks"},
+      {zone + army +
+           "[[script]]\ngroup = \"Army\"\n[[script.step]]\nzone = \"Z1\"\nhunt = \"Army\"\n",
+       "test:12: each [[script.step]] takes exactly one of 'zone', 'hunt'"},
+      {zone + army + "[[script]]\ngroup = \"Army\"\n",
+       "test:10: [[script]] needs at least one [[script.step]]"},
+  };
+  for (const auto& c : cases) {
+    gamehost::Scenario scenario;
+    std::string error;
+    EXPECT_FALSE(gamehost::ParseScenario(c.toml, "test", scenario, error)) << c.toml;
+    EXPECT_EQ(error, c.error);
+  }
+  gamehost::Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(gamehost::ParseScenario(
+      zone + army + "[[group.units]]\ntype = \"Fort\"\nbuilding = true\ncapacity = 4\n" +
+          "speed = 5\n[[script]]\ngroup = \"Army\"\nstart = 40\n[[script.step]]\nhunt = \"Army\"\n",
+      "test", scenario, error))
+      << error;
+  const Unit& fort = scenario.world.units.back();
+  EXPECT_TRUE(fort.building);
+  EXPECT_EQ(fort.capacity, 4);
+  EXPECT_EQ(fort.speed, 0) << "a building never moves";
+  ASSERT_EQ(scenario.world.scripts.size(), 1u);
+  EXPECT_EQ(scenario.world.scripts[0].nextOrder, 40);
+}
+
+// Everything the mission adds to the world comes back from a saved game, byte for byte.
+TEST(MissionSave, MissionStateOfTheWorldSurvivesASavedGame) {
+  gamehost::Session saved;
+  saved.moduleName = "mission7";
+  gamehost::World& w = saved.host.world;
+  w.rules.productionPeriod = 77;
+  w.rules.topZoneSize = 2048;
+  w.rules.reach = 33;
+  w.zones.push_back({"Z1", 500, 500, 100});
+  gamehost::Group army;
+  army.name = "Army";
+  w.groups.push_back(army);
+  int pool = w.AddDynamicGroup();
+  w.groups[static_cast<std::size_t>(pool)].productionPeriod = 9;
+  w.groups[static_cast<std::size_t>(pool)].nextProduction = 1234;
+  w.groups[static_cast<std::size_t>(pool)].produced = 5;
+  Unit fort;
+  fort.building = true;
+  fort.capacity = 3;
+  fort.speed = 0;
+  UnitId f = w.AddUnit(fort, -1);
+  UnitId in = w.AddUnit(Unit{}, 0), walking = w.AddUnit(Unit{}, 0), mending = w.AddUnit(Unit{}, 0);
+  w.units[static_cast<std::size_t>(in - 1)].x = 600;
+  w.InviteIntoBuilding(f, in);
+  w.units[static_cast<std::size_t>(in - 1)].x = 0;
+  w.Step();
+  w.InviteIntoBuilding(f, walking);
+  w.units[static_cast<std::size_t>(walking - 1)].x = 900;
+  w.OrderRepair(pool, f);
+  w.units[static_cast<std::size_t>(mending - 1)].repairing = f;
+  w.timers[4] = {true, true, 31000};
+  w.timers[30] = {true, false, 50};
+  w.resources[{0, 3}] = 20000;
+  w.SetBuildingCollector(0, pool);
+  gamehost::PlayerScript script;
+  script.group = 0;
+  script.steps = {{0, -1}, {-1, 0}};
+  script.current = 1;
+  script.nextOrder = 4321;
+  w.scripts.push_back(script);
+
+  const std::string dir = ::testing::TempDir();
+  std::string error;
+  ASSERT_TRUE(gamehost::SaveGame(saved, dir + "mission_world_1.save", error)) << error;
+  gamehost::Session loaded;
+  loaded.moduleName = "mission7";
+  ASSERT_TRUE(gamehost::LoadGame(loaded, dir + "mission_world_1.save", error)) << error;
+  const gamehost::World& l = loaded.host.world;
+  EXPECT_EQ(l.units[static_cast<std::size_t>(in - 1)].inside, f);
+  EXPECT_EQ(l.units[static_cast<std::size_t>(f - 1)].occupants, 1);
+  EXPECT_EQ(l.units[static_cast<std::size_t>(walking - 1)].entering, f);
+  EXPECT_EQ(l.units[static_cast<std::size_t>(mending - 1)].repairing, f);
+  EXPECT_EQ(l.groups[static_cast<std::size_t>(pool)].nextProduction, 1234);
+  EXPECT_TRUE(l.timers[4].reported);
+  EXPECT_EQ(l.timers[30].end, 50);
+  EXPECT_FALSE(l.timers[5].running);
+  EXPECT_EQ((l.resources.at({0, 3})), 20000);
+  EXPECT_EQ(l.buildingCollectors.at(0), pool);
+  ASSERT_EQ(l.scripts.size(), 1u);
+  EXPECT_EQ(l.scripts[0].current, 1u);
+  EXPECT_EQ(l.scripts[0].steps[1].hunt, 0);
+  EXPECT_EQ(l.rules.reach, 33);
+  ASSERT_TRUE(gamehost::SaveGame(loaded, dir + "mission_world_2.save", error)) << error;
+  std::ifstream a(dir + "mission_world_1.save"), b(dir + "mission_world_2.save");
+  std::string first((std::istreambuf_iterator<char>(a)), {});
+  std::string second((std::istreambuf_iterator<char>(b)), {});
+  EXPECT_EQ(first, second);
+  std::remove((dir + "mission_world_1.save").c_str());
+  std::remove((dir + "mission_world_2.save").c_str());
 }
 
 }  // namespace
