@@ -141,6 +141,9 @@ TEST(BattleRules, ZoneOwnershipAndZoneVictory) {
 // Each threshold compared strictly, each guarded step firing once and the outcome steps again
 // on every tick while their condition holds.
 TEST(BattleRules, ThresholdsFireOnceAndOutcomesRepeat) {
+  const Lines timeUp = {Page("#BATL20"), Defeat};
+  const Lines lost = {Page("#BATL11"), Defeat};  // side 0 destroyed, seen by nation 0
+  const Lines won = {Page("#BATL01"), Victory};  // side 1 destroyed, seen by nation 0
   struct Case {
     const char* name;
     int localNation;
@@ -157,44 +160,16 @@ TEST(BattleRules, ThresholdsFireOnceAndOutcomesRepeat) {
       {"late hint past 38000", 0, {10}, 38001, 30, 30, {Cleared(10), Message("#TEXT3")}, {}},
       {"hint triggers not set", 0, {}, 39000, 30, 30, {}, {}},
       {"time limit at 40000", 0, {}, 40000, 30, 30, {}, {}},
-      {"time limit past 40000",
-       0,
-       {},
-       40001,
-       30,
-       30,
-       {Page("#BATL20"), Defeat},
-       {Page("#BATL20"), Defeat}},
+      {"time limit past 40000", 0, {}, 40001, 30, 30, timeUp, timeUp},
       {"side 0 at 20", 1, {15}, 100, 20, 30, {}, {}},
       {"side 0 at 19", 1, {15}, 100, 19, 30, {Cleared(15), Message("#TEXT4")}, {}},
-      {"side 0 at 19, local nation 0: cleared, nothing shown",
-       0,
-       {15},
-       100,
-       19,
-       30,
-       {Cleared(15)},
-       {}},
+      {"side 0 at 19, local 0: only cleared", 0, {15}, 100, 19, 30, {Cleared(15)}, {}},
       {"side 1 at 20", 0, {16}, 100, 30, 20, {}, {}},
       {"side 1 at 19", 0, {16}, 100, 30, 19, {Cleared(16), Message("#TEXT4")}, {}},
-      {"side 1 at 19, local nation 1: cleared, nothing shown",
-       1,
-       {16},
-       100,
-       30,
-       19,
-       {Cleared(16)},
-       {}},
+      {"side 1 at 19, local 1: only cleared", 1, {16}, 100, 30, 19, {Cleared(16)}, {}},
       {"weak triggers not set", 0, {}, 100, 1, 1, {}, {}},
-      {"side 0 destroyed", 0, {}, 100, 0, 30, {Page("#BATL11"), Defeat}, {Page("#BATL11"), Defeat}},
-      {"side 1 destroyed",
-       0,
-       {},
-       100,
-       30,
-       0,
-       {Page("#BATL01"), Victory},
-       {Page("#BATL01"), Victory}},
+      {"side 0 destroyed", 0, {}, 100, 0, 30, lost, lost},
+      {"side 1 destroyed", 0, {}, 100, 30, 0, won, won},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
