@@ -82,6 +82,28 @@ TEST(Mission7Games, BundledScenariosPlayToTheirOutcomes) {
   }
 }
 
+// The opponent's side of the default game at work: its forts take units in, its producers fill
+// the zone armies and the pool, and its leader has left its starting place.
+TEST(Mission7Games, OpponentGarrisonsProducesAndMarchesInTheDefaultGame) {
+  ModuleHarness h(MISSION7_MODULE, Scenario("default.toml"));
+  ASSERT_TRUE(h.ok()) << h.error();
+  h.host().transcript.Off();
+  const gamehost::Group& leader =
+      h.world().groups[static_cast<std::size_t>(h.GroupIndex("Leader"))];
+  const std::int32_t startX = h.world().units[static_cast<std::size_t>(leader.units[0] - 1)].x;
+  h.Tick(3000);
+  int garrisoned = 0, produced = 0;
+  for (const gamehost::Unit& u : h.world().units) {
+    garrisoned += u.alive && u.inside != 0;
+    produced += u.type == h.world().FindUnitType("DelLut(DE)") ||
+                u.type == h.world().FindUnitType("HurS15(HU)");
+  }
+  EXPECT_GT(garrisoned, 0);
+  EXPECT_GT(produced, 0);
+  ASSERT_FALSE(leader.units.empty());
+  EXPECT_NE(h.world().units[static_cast<std::size_t>(leader.units[0] - 1)].x, startX);
+}
+
 TEST(Mission7Games, HostPlaysTheDefaultGameWithoutAScenarioFile) {
   char* text = nullptr;
   std::size_t size = 0;
