@@ -53,7 +53,7 @@ extern HostObjectRef AttackGroups[MissionZones];  // units that attack from zone
 extern HostObjectRef GarrisonPool;                // produced units waiting for a building
 extern HostObjectRef TargetGroup;                 // the player's units the attacks aim at
 extern HostObjectRef BuildingCollector1;          // named to the host for nation 1; never read
-extern HostObjectRef BuildingCollector0;          // named for nation 0: the buildings garrisons fill
+extern HostObjectRef BuildingCollector0;          // named for nation 0: the buildings to garrison
 
 // Dynamic groups not saved.
 extern HostObjectRef SavedSelection;  // the player's selection while one tick runs
