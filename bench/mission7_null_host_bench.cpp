@@ -14,37 +14,18 @@
 // module's tick and the plain loop are checked to make the very same calls before anything is
 // timed. BM_Mission7TickToPlainLoop times both in turns within each iteration, so that a shared,
 // noisy machine disturbs both alike; its counter "ratio" is the figure to report.
-#include <benchmark/benchmark.h>
-#include <dlfcn.h>
-
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 // This executable is the host: it defines and exports the functions that the module imports.
 #define ADDON_HOST
-#include "host_api.h"
 #include "host_mission7.h"
-
-#if defined(__clang__)
-#define NULL_HOST_FN __attribute__((noinline))
-#else
-#define NULL_HOST_FN __attribute__((noipa))
-#endif
+#include "null_host.h"
 
 namespace {
 
-std::uint64_t g_calls = 0;
-std::uint64_t g_trace = 0;
-
-inline void Note(std::uint32_t fn, std::int64_t a = 0, std::int64_t b = 0) {
-  ++g_calls;
-  g_trace = (g_trace * 1000003u) ^
-            (fn * 7919u + static_cast<std::uint64_t>(a) * 31u + static_cast<std::uint64_t>(b));
-  asm volatile("" ::: "memory");
-}
+using null_host::Note;
 
 // What the null host answers; set before a benchmark runs, never by a host function.
 struct Answers {
@@ -385,82 +366,27 @@ void PlainTick() {
   (void)all;
 }
 
-using Entry = void (*)();
-
-// The module's tick, loaded once; null when the module cannot be loaded.
-Entry ModuleTick() {
-  static Entry tick = [] {
-    void* handle = dlopen(MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) std::fprintf(stderr, "%s\n", dlerror());
-    return handle ? reinterpret_cast<Entry>(dlsym(handle, "ProcessScenary")) : nullptr;
-  }();
-  return tick;
-}
-
-// The host calls of one tick when the module's tick and the plain loop make the very same
-// calls with the same integer arguments; 0 otherwise. The module plays a tick first, so that
-// its leader has a zone to march to.
-std::uint64_t SameCalls(Entry tick) {
-  tick();
-  g_calls = g_trace = 0;
-  tick();
-  std::uint64_t calls = g_calls, trace = g_trace;
-  g_calls = g_trace = 0;
-  PlainTick();
-  return calls == g_calls && trace == g_trace ? calls : 0;
-}
-
 void Setup(benchmark::State& state) {
   g_answers.everyTimer = state.range(0) != 0;
 }
 
-void Run(benchmark::State& state, bool module) {
-  Setup(state);
-  Entry tick = ModuleTick();
-  if (!tick) return state.SkipWithError("the module did not load");
-  std::uint64_t calls = SameCalls(tick);
-  if (calls == 0) return state.SkipWithError("the plain loop makes other calls than the module");
-  if (module)
-    for (auto _ : state) tick();
-  else
-    for (auto _ : state) PlainTick();
-  state.counters["host_calls_per_tick"] = static_cast<double>(calls);
-}
+// The module plays a tick before the calls are compared, so that its leader has a zone to march
+// to.
+constexpr int FirstTicks = 1;
 
 void BM_Mission7ModuleTick(benchmark::State& state) {
-  Run(state, true);
+  Setup(state);
+  null_host::Run<PlainTick>(state, null_host::ModuleTick(MODULE_FILE), true, FirstTicks);
 }
 void BM_Mission7PlainLoop(benchmark::State& state) {
-  Run(state, false);
-}
-
-// Both in turns, 1000 ticks each per iteration.
-void BM_Mission7TickToPlainLoop(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  constexpr int Batch = 1000;
   Setup(state);
-  Entry tick = ModuleTick();
-  if (!tick) return state.SkipWithError("the module did not load");
-  std::uint64_t calls = SameCalls(tick);
-  if (calls == 0) return state.SkipWithError("the plain loop makes other calls than the module");
-  Clock::duration module{}, plain{};
-  for (auto _ : state) {
-    Clock::time_point t0 = Clock::now();
-    for (int i = 0; i < Batch; ++i) tick();
-    Clock::time_point t1 = Clock::now();
-    for (int i = 0; i < Batch; ++i) PlainTick();
-    Clock::time_point t2 = Clock::now();
-    module += t1 - t0;
-    plain += t2 - t1;
-  }
-  const double ticks = static_cast<double>(state.iterations()) * Batch;
-  state.counters["host_calls_per_tick"] = static_cast<double>(calls);
-  state.counters["module_ns_per_tick"] =
-      std::chrono::duration<double, std::nano>(module).count() / ticks;
-  state.counters["plain_ns_per_tick"] =
-      std::chrono::duration<double, std::nano>(plain).count() / ticks;
-  state.counters["ratio"] =
-      std::chrono::duration<double>(module).count() / std::chrono::duration<double>(plain).count();
+  null_host::Run<PlainTick>(state, null_host::ModuleTick(MODULE_FILE), false, FirstTicks);
+}
+void BM_Mission7TickToPlainLoop(benchmark::State& state) {
+  Setup(state);
+  std::uint64_t calls =
+      null_host::TickToPlainLoop<PlainTick>(state, null_host::ModuleTick(MODULE_FILE), FirstTicks);
+  if (calls != 0) state.counters["host_calls_per_tick"] = static_cast<double>(calls);
 }
 
 BENCHMARK(BM_Mission7ModuleTick)->ArgName("every_timer")->Arg(0)->Arg(1);
