@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_map.h"
 #include "module_harness.h"
 #include "save_game.h"
 #include "scenario.h"
@@ -22,30 +23,9 @@ using gamehost::MissionEvent;
 using gamehost::Session;
 using gamehost::testing::ModuleHarness;
 
-// Both armies of 30, far from each other and from every zone; the forts and shipyards empty.
+// The battle map with clash1's armies, and its forts and shipyards, empty.
 std::string BattleMap(const std::string& triggers, const std::string& timeline = "") {
-  std::string map = "[world]\nlocal_nation = 0\ntriggers = [" + triggers + "]\n";
-  for (int z = 1; z <= 5; ++z)
-    map += "[[zone]]\nname = \"Zone" + std::to_string(z) + "\"\nx = " + std::to_string(z * 1000) +
-           "\ny = 1000\nradius = 100\n";
-  map += R"toml(
-[[group]]
-name = "Player0"
-nation = 0
-[[group.units]]
-type = "SpnMus(SP)"
-count = 30
-x = 100
-y = 5000
-[[group]]
-name = "Player1"
-nation = 1
-[[group.units]]
-type = "AtcLut(AC)"
-count = 30
-x = 9000
-y = 5000
-)toml";
+  std::string map = gamehost::testing::BattleMap("SpnMus(SP)", "AtcLut(AC)", triggers);
   const std::pair<const char*, int> others[] = {{"Fort1", 1},     {"Fort2", 1},
                                                 {"Shipyard0", 0}, {"Shipyard1", 0},
                                                 {"Shipyard2", 1}, {"Shipyard3", 1}};
@@ -55,7 +35,7 @@ y = 5000
   return map + timeline;
 }
 
-const std::string AllTriggers = "0, 10, 11, 12, 15, 16, 17, 18";
+using gamehost::testing::AllBattleTriggers;
 
 // Ships of a type for a nation, in a group or (empty name) in none, away from everyone else.
 struct Ships {
@@ -174,7 +154,7 @@ class Clash1Init : public ::testing::Test {
     ASSERT_TRUE(h.ok()) << h.error();
     calls = ModuleHarness::Calls(h.TakeLines());
   }
-  ModuleHarness h{CLASH1_MODULE, BattleMap(AllTriggers)};
+  ModuleHarness h{CLASH1_MODULE, BattleMap(AllBattleTriggers)};
   std::vector<std::string> calls;
 };
 
@@ -479,7 +459,7 @@ std::int32_t SavedInt(const Session& s, std::size_t var) {
 }
 
 TEST(Clash1SavedGame, StartingStrengthsSurviveASaveIntoAFreshModule) {
-  const std::string toml = BattleMap(AllTriggers, HalvingTimeline);
+  const std::string toml = BattleMap(AllBattleTriggers, HalvingTimeline);
   std::int64_t unbroken = -1;
   {
     std::unique_ptr<Session> s = StartBattle(toml);
@@ -513,28 +493,7 @@ TEST(Clash1SavedGame, StartingStrengthsSurviveASaveIntoAFreshModule) {
 
 #ifdef MODULE_NM
 std::set<std::string> Symbols(const std::string& options) {
-  std::set<std::string> out;
-  std::string command = std::string(MODULE_NM) + " -D " + options + " '" + CLASH1_MODULE + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    std::string::size_type space = text.find_last_of(' ');
-    std::string name = text.substr(space + 1);
-    char kind = space >= 1 ? text[space - 1] : '?';
-    // The C runtime's own: versioned libc symbols, the weak start-up hooks, sanitizer runtimes,
-    // and sprintf, which the sanitizers intercept and so bind without a version.
-    if (name.find('@') != std::string::npos || kind == 'w' || kind == 'v') continue;
-    if (name == "sprintf") continue;
-    if (name.rfind("__asan", 0) == 0 || name.rfind("__ubsan", 0) == 0 ||
-        name.rfind("__sanitizer", 0) == 0)
-      continue;
-    out.insert(name);
-  }
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return out;
+  return gamehost::testing::ModuleSymbols(MODULE_NM, CLASH1_MODULE, options);
 }
 
 TEST(Clash1File, ExportsTheTwoEntryPointsOnly) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle_map.h"
 #include "module_harness.h"
 #include "scenario.h"
 #ifdef ADDON_COUNT_ALLOCATIONS
@@ -12,52 +13,7 @@ namespace {
 
 using gamehost::testing::ModuleHarness;
 
-const char* BattleMap = R"toml(
-[world]
-local_nation = 0
-triggers = [0, 10, 11, 12, 15, 16, 17, 18]
-[[zone]]
-name = "Zone1"
-x = 1000
-y = 1000
-radius = 100
-[[zone]]
-name = "Zone2"
-x = 2000
-y = 1000
-radius = 100
-[[zone]]
-name = "Zone3"
-x = 3000
-y = 1000
-radius = 100
-[[zone]]
-name = "Zone4"
-x = 4000
-y = 1000
-radius = 100
-[[zone]]
-name = "Zone5"
-x = 5000
-y = 1000
-radius = 100
-[[group]]
-name = "Player0"
-nation = 0
-[[group.units]]
-type = "SpnMus(SP)"
-count = 30
-x = 100
-y = 5000
-[[group]]
-name = "Player1"
-nation = 1
-[[group.units]]
-type = "EngMus(EN)"
-count = 30
-x = 9000
-y = 5000
-)toml";
+const std::string BattleMap = gamehost::testing::BattleMap("SpnMus(SP)", "EngMus(EN)");
 
 const std::vector<std::string> OnInitCalls = {
     "load RegisterVisibleZone(@1, \"Zone1\")",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_map.h"
 #include "module_harness.h"
 #include "scenario.h"
 #ifdef ADDON_COUNT_ALLOCATIONS
@@ -18,52 +19,7 @@ namespace {
 using gamehost::MissionEvent;
 using gamehost::testing::ModuleHarness;
 
-const char* BattleMap = R"toml(
-[world]
-local_nation = 0
-triggers = [0, 10, 11, 12, 15, 16, 17, 18]
-[[zone]]
-name = "Zone1"
-x = 1000
-y = 1000
-radius = 100
-[[zone]]
-name = "Zone2"
-x = 2000
-y = 1000
-radius = 100
-[[zone]]
-name = "Zone3"
-x = 3000
-y = 1000
-radius = 100
-[[zone]]
-name = "Zone4"
-x = 4000
-y = 1000
-radius = 100
-[[zone]]
-name = "Zone5"
-x = 5000
-y = 1000
-radius = 100
-[[group]]
-name = "Player0"
-nation = 0
-[[group.units]]
-type = "EngMus(EN)"
-count = 30
-x = 100
-y = 5000
-[[group]]
-name = "Player1"
-nation = 1
-[[group.units]]
-type = "FraMus(FR)"
-count = 30
-x = 9000
-y = 5000
-)toml";
+const std::string BattleMap = gamehost::testing::BattleMap("EngMus(EN)", "FraMus(FR)");
 
 // ---- The set-up as the host must see it, written out from the battle's tables --------------
 
@@ -274,28 +230,7 @@ TEST(Clash6Tick, ArmyWithNoGroupUnitsIsDestroyedWhateverElseItsNationHas) {
 
 #ifdef MODULE_NM
 std::set<std::string> Symbols(const std::string& options) {
-  std::set<std::string> out;
-  std::string command = std::string(MODULE_NM) + " -D " + options + " '" + CLASH6_MODULE + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    std::string::size_type space = text.find_last_of(' ');
-    std::string name = text.substr(space + 1);
-    char kind = space >= 1 ? text[space - 1] : '?';
-    // The C runtime's own: versioned libc symbols, the weak start-up hooks, sanitizer runtimes,
-    // and sprintf, which the sanitizers intercept and so bind without a version.
-    if (name.find('@') != std::string::npos || kind == 'w' || kind == 'v') continue;
-    if (name == "sprintf") continue;
-    if (name.rfind("__asan", 0) == 0 || name.rfind("__ubsan", 0) == 0 ||
-        name.rfind("__sanitizer", 0) == 0)
-      continue;
-    out.insert(name);
-  }
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return out;
+  return gamehost::testing::ModuleSymbols(MODULE_NM, CLASH6_MODULE, options);
 }
 
 TEST(Clash6File, ExportsTheTwoEntryPointsOnly) {
