@@ -1,12 +1,17 @@
-// What the battle modules' tests share: the map the battles are fought on, and the module file's
-// dynamic symbols as the toolchain's nm lists them. For test executables only (uses GoogleTest).
+// What the battle modules' tests share: the map the battles are fought on, the bundled scenario
+// files and the pages a game showed, and the module file's dynamic symbols as the toolchain's nm
+// lists them. For test executables only (uses GoogleTest).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "host.h"
 
 namespace gamehost::testing {
 
@@ -28,6 +33,22 @@ inline std::string BattleMap(const std::string& type0, const std::string& type1,
            "\"\nnation = " + std::to_string(side) + "\n[[group.units]]\ntype = \"" + types[side] +
            "\"\ncount = 30\nx = " + std::to_string(side == 0 ? 100 : 9000) + "\ny = 5000\n";
   return map;
+}
+
+// The scenario files (*.toml) in a folder, by file name.
+inline std::set<std::string> ScenarioFiles(const std::string& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".toml") files.insert(entry.path().filename().string());
+  return files;
+}
+
+// The pages the host was asked to show, in order.
+inline std::vector<std::string> PagesShown(const Host& host) {
+  std::vector<std::string> pages;
+  for (const MissionEvent& e : host.events)
+    if (e.kind == MissionEvent::Kind::Page) pages.push_back(e.key);
+  return pages;
 }
 
 // The dynamic symbols of the module file that `nm -D <options>` lists ("--defined-only",

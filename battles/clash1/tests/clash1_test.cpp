@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -564,12 +563,10 @@ const BundledCase BundledCases[] = {
 };
 
 TEST(Clash1Scenarios, EveryBundledScenarioPlaysToItsOutcome) {
-  std::set<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(CLASH1_SCENARIOS))
-    if (entry.path().extension() == ".toml") files.insert(entry.path().filename().string());
   std::set<std::string> covered;
   for (const BundledCase& c : BundledCases) covered.insert(c.file);
-  EXPECT_EQ(files, covered) << "each bundled scenario needs its expected outcome here";
+  EXPECT_EQ(gamehost::testing::ScenarioFiles(CLASH1_SCENARIOS), covered)
+      << "each bundled scenario needs its expected outcome here";
 
   for (const BundledCase& c : BundledCases) {
     SCOPED_TRACE(c.file);
@@ -591,10 +588,7 @@ TEST(Clash1Scenarios, EveryBundledScenarioPlaysToItsOutcome) {
       shipsOnlyTicks += session.host.world.GroupCount(side1) == 0 && !session.host.HasOutcome();
     }
     ASSERT_TRUE(session.host.HasOutcome()) << "no outcome after " << session.host.world.tick;
-    std::vector<std::string> pages;
-    for (const MissionEvent& e : session.host.events)
-      if (e.kind == MissionEvent::Kind::Page) pages.push_back(e.key);
-    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(gamehost::testing::PagesShown(session.host), c.pages);
     EXPECT_EQ(session.host.events.back().kind, c.outcome);
     EXPECT_GT(shipsOnlyTicks, 100) << "side 1's ships kept it in the battle after its land army";
   }

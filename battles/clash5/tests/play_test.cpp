@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
+#include "battle_map.h"
 #include "subprocess.h"
 
 namespace {
@@ -67,9 +67,8 @@ TEST(Clash5Play, EveryBundledScenarioReachesItsOutcome) {
       {"army_destroyed_nation0.toml", "#BATL01", "result: victory for local nation 0"},
       {"army_destroyed_nation1.toml", "#BATL11", "result: defeat for local nation 1"},
   };
-  std::set<std::string> bundled, covered;
-  for (const auto& entry : std::filesystem::directory_iterator(CLASH5_SCENARIOS))
-    if (entry.path().extension() == ".toml") bundled.insert(entry.path().filename().string());
+  const std::set<std::string> bundled = gamehost::testing::ScenarioFiles(CLASH5_SCENARIOS);
+  std::set<std::string> covered;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     covered.insert(c.file);

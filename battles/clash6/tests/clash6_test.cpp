@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,12 +285,10 @@ const BundledCase BundledCases[] = {
 };
 
 TEST(Clash6Scenarios, EveryBundledScenarioPlaysToItsOutcome) {
-  std::set<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(CLASH6_SCENARIOS))
-    if (entry.path().extension() == ".toml") files.insert(entry.path().filename().string());
   std::set<std::string> covered;
   for (const BundledCase& c : BundledCases) covered.insert(c.file);
-  EXPECT_EQ(files, covered) << "each bundled scenario needs its expected outcome here";
+  EXPECT_EQ(gamehost::testing::ScenarioFiles(CLASH6_SCENARIOS), covered)
+      << "each bundled scenario needs its expected outcome here";
 
   for (const BundledCase& c : BundledCases) {
     SCOPED_TRACE(c.file);
@@ -309,10 +305,7 @@ TEST(Clash6Scenarios, EveryBundledScenarioPlaysToItsOutcome) {
            !session.host.HasOutcome())
       session.PlayTick();
     ASSERT_TRUE(session.host.HasOutcome()) << "no outcome after " << session.host.world.tick;
-    std::vector<std::string> pages;
-    for (const MissionEvent& e : session.host.events)
-      if (e.kind == MissionEvent::Kind::Page) pages.push_back(e.key);
-    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(gamehost::testing::PagesShown(session.host), c.pages);
     EXPECT_EQ(session.host.events.back().kind, c.outcome);
   }
 }
