@@ -4,15 +4,13 @@ if(NOT ADDON_BENCH OR WIN32)
 endif()
 
 # One tick of each battle module against a null host. Each is an executable of its own that
-# links the battles' host functions as no-ops (null_battle_host.cpp) and exports them, so that the
-# loader binds the real module file to them; none links the stand-in host.
-add_library(null_battle_host OBJECT ${CMAKE_CURRENT_LIST_DIR}/null_battle_host.cpp)
-target_link_libraries(null_battle_host PUBLIC host_api benchmark::benchmark)
+# defines the battles' host functions as no-ops and exports them, so that the loader binds the
+# real module file to them; none links the stand-in host. null_battle_host.cpp is compiled into
+# each, so that the host functions get the executable's own code generation.
 foreach(battle clash5 clash6 clash1)
   set(source ${CMAKE_CURRENT_LIST_DIR}/battles_${battle}_bench.cpp)
   if(TARGET ${battle} AND EXISTS ${source})
-    add_executable(battles_${battle}_bench ${source})
-    target_link_libraries(battles_${battle}_bench PRIVATE null_battle_host)
+    add_executable(battles_${battle}_bench ${source} ${CMAKE_CURRENT_LIST_DIR}/null_battle_host.cpp)
     set_target_properties(battles_${battle}_bench PROPERTIES ENABLE_EXPORTS ON)
     target_link_libraries(battles_${battle}_bench PRIVATE host_api benchmark::benchmark
       ${CMAKE_DL_LIBS})
