@@ -19,11 +19,13 @@
 #endif
 #include "host_api.h"
 
-// Keeps the compiler from seeing through a host function into the plain loop that calls it.
+// Keeps the compiler from seeing through a host function into the plain loop that calls it, and
+// starts each host function on a cache line of its own: where the linker happens to place them
+// otherwise moves the ratio by up to a tenth, from one build of the same code to the next.
 #if defined(__clang__)
-#define NULL_HOST_FN __attribute__((noinline))
+#define NULL_HOST_FN __attribute__((noinline, aligned(64)))
 #else
-#define NULL_HOST_FN __attribute__((noipa))
+#define NULL_HOST_FN __attribute__((noipa, aligned(64)))
 #endif
 
 namespace null_host {
