@@ -64,8 +64,9 @@ inline std::set<std::string> ModuleSymbols(const std::string& nm, const std::str
     std::string text(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     std::string::size_type space = text.find_last_of(' ');
+    if (space == std::string::npos || space == 0) continue;  // not a symbol line
     std::string name = text.substr(space + 1);
-    char kind = space >= 1 ? text[space - 1] : '?';
+    char kind = text[space - 1];
     // The C runtime's own: versioned libc symbols, the weak start-up hooks, sanitizer runtimes,
     // and sprintf, which the sanitizers intercept and so bind without a version.
     if (name.find('@') != std::string::npos || kind == 'w' || kind == 'v') continue;
