@@ -1,5 +1,8 @@
 #include "runner.h"
 
+#include <optional>
+#include <string>
+
 #include "save_game.h"
 #include "session.h"
 
@@ -19,6 +22,10 @@ const char* EventWord(MissionEvent::Kind kind) {
       return "defeat";
   }
   return "?";
+}
+
+std::string Count(int n, const char* noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 int Fail(std::FILE* err, const std::string& line) {
@@ -47,8 +54,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   session.host.onWarning = [err](const std::string& text) {
     std::fprintf(err, "gamehost: warning: %s\n", text.c_str());
   };
-  const World& world = session.host.world;
-  session.host.onEvent = [out, &world](const MissionEvent& e) {
+  session.host.onEvent = [out](const MissionEvent& e) {
     if (e.tick == 0)
       std::fprintf(out, "  during load    %-8s %s\n", EventWord(e.kind), e.key.c_str());
     else
@@ -56,12 +62,11 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                    e.kind == MissionEvent::Kind::Victory  ? "(the local player has won)"
                    : e.kind == MissionEvent::Kind::Defeat ? "(the local player has lost)"
                                                           : "");
-    (void)world;
   };
   if (!o.tracePath.empty() && !session.host.transcript.ToFile(o.tracePath))
     return Fail(err, o.tracePath + ": cannot create the transcript file");
 
-  std::fprintf(out, "%s: %s\n", moduleName.c_str(),
+  std::fprintf(out, "module %s, scenario \"%s\"\n", moduleName.c_str(),
                scenario.name.empty() ? scenario.source.c_str() : scenario.name.c_str());
   std::fprintf(out, "  local nation %d, difficulty %d, %lld ticks at most\n",
                scenario.world.localNation, scenario.world.difficulty,
@@ -74,10 +79,8 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   }
 
   const std::int64_t limit = o.ticks >= 0 ? o.ticks : scenario.ticks;
-  std::size_t outcomesBefore = 0;
-  for (const MissionEvent& e : session.host.events)
-    outcomesBefore += e.kind == MissionEvent::Kind::Victory || e.kind == MissionEvent::Kind::Defeat;
-  const MissionEvent* outcome = nullptr;
+  // An index, not a pointer: with --keep-playing the list of events goes on growing.
+  std::optional<std::size_t> outcome;
   while (session.host.world.tick < limit && !session.stopped()) {
     std::size_t before = session.host.events.size();
     session.PlayTick();
@@ -89,11 +92,10 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     for (std::size_t i = before; i < session.host.events.size() && !outcome; ++i) {
       const MissionEvent& e = session.host.events[i];
       if (e.kind == MissionEvent::Kind::Victory || e.kind == MissionEvent::Kind::Defeat)
-        outcome = &session.host.events[i];
+        outcome = i;
     }
     if (outcome && !o.keepPlaying) break;
   }
-  (void)outcomesBefore;
   if (!session.host.transcript.Close() && !o.tracePath.empty())
     return Fail(err, o.tracePath + ": the transcript could not be written in full");
 
@@ -103,17 +105,17 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     messages += e.kind == MissionEvent::Kind::Message;
   }
   const long long ticks = static_cast<long long>(session.host.world.tick);
+  const std::string shown = Count(pages, "page") + ", " + Count(messages, "message");
   if (outcome) {
-    std::fprintf(
-        out, "result: %s for local nation %d at game time %d (tick %lld); %d pages, %d messages\n",
-        outcome->kind == MissionEvent::Kind::Victory ? "victory" : "defeat",
-        session.host.world.localNation, outcome->time, static_cast<long long>(outcome->tick), pages,
-        messages);
+    const MissionEvent& e = session.host.events[*outcome];
+    std::fprintf(out, "result: %s for local nation %d at game time %d (tick %lld); %s\n",
+                 e.kind == MissionEvent::Kind::Victory ? "victory" : "defeat",
+                 session.host.world.localNation, e.time, static_cast<long long>(e.tick),
+                 shown.c_str());
   } else {
-    std::fprintf(out,
-                 "result: no outcome after %lld ticks (game time %d)%s; %d pages, %d messages\n",
-                 ticks, session.host.world.time,
-                 session.stopped() ? ", stopped by the scenario" : "", pages, messages);
+    std::fprintf(out, "result: no outcome after %lld ticks (game time %d)%s; %s\n", ticks,
+                 session.host.world.time, session.stopped() ? ", stopped by the scenario" : "",
+                 shown.c_str());
   }
   return 0;
 }
