@@ -124,6 +124,19 @@ TEST(Clash5Play, ALoadedGameGoesOnLikeTheUnbrokenOne) {
   EXPECT_EQ(TraceAfter(dir.File("rest.trace"), SaveTick), expected);
 }
 
+// Playing on keeps the first outcome as the result, while the module repeats it every tick.
+TEST(Clash5Play, KeepPlayingReportsTheFirstOutcome) {
+  ProcessResult stopped = Gamehost({});
+  ASSERT_EQ(stopped.exitCode, 0) << stopped.err;
+  ProcessResult on = Gamehost({"--keep-playing", "--ticks", "28500"});
+  ASSERT_EQ(on.exitCode, 0) << on.err;
+  EXPECT_EQ(Outcome(on), Outcome(stopped));
+  std::vector<std::string> pages = Pages(on);
+  EXPECT_GT(pages.size(), 500u);
+  EXPECT_TRUE(
+      std::all_of(pages.begin(), pages.end(), [](const std::string& p) { return p == "#BATL02"; }));
+}
+
 TEST(Clash5Play, AZoneTheMapLacksIsOneWarningAndTheBattleGoesOn) {
   ScratchDir dir;
   std::string text = ReadFile(Scenario("default.toml"));
