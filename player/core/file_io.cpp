@@ -28,6 +28,19 @@ std::filesystem::path ReplacementPath(const std::filesystem::path& path) {
   return tmp;
 }
 
+namespace {
+
+// The file that a replacement of path must replace: through a link, the file it names. Renaming
+// over the link itself would cut it and leave the linked file with the old content.
+std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return path;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  return ec ? path : target;
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 namespace {
@@ -120,7 +133,8 @@ std::string CreateEmptyFile(const std::filesystem::path& path) {
 }
 
 std::string ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
-  const std::filesystem::path tmp = ReplacementPath(path);
+  const std::filesystem::path replaced = ReplacedFile(path);
+  const std::filesystem::path tmp = ReplacementPath(replaced);
   const auto fail = [&](const char* what) {
     const DWORD error = ::GetLastError();
     ::DeleteFileW(tmp.c_str());
@@ -147,7 +161,7 @@ std::string ReplaceFileContent(const std::filesystem::path& path, std::string_vi
     return fail("cannot be written");
   }
   if (!file.Close()) return fail("cannot be written");
-  if (!::MoveFileExW(tmp.c_str(), path.c_str(),
+  if (!::MoveFileExW(tmp.c_str(), replaced.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return fail("cannot be replaced");
   }
@@ -233,7 +247,8 @@ std::string CreateEmptyFile(const std::filesystem::path& path) {
 }
 
 std::string ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
-  const std::filesystem::path tmp = ReplacementPath(path);
+  const std::filesystem::path replaced = ReplacedFile(path);
+  const std::filesystem::path tmp = ReplacementPath(replaced);
   const auto fail = [&](const char* what) {
     const int error = errno;
     ::unlink(tmp.c_str());
@@ -245,7 +260,7 @@ std::string ReplaceFileContent(const std::filesystem::path& path, std::string_vi
   Fd file(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!file.ok()) return Describe(tmp, "cannot be created", errno);
   struct stat old;
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (::stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     ::fchmod(file.get(), old.st_mode & 07777);  // keep the old file's permissions
   }
   std::size_t done = 0;
@@ -260,9 +275,9 @@ std::string ReplaceFileContent(const std::filesystem::path& path, std::string_vi
   }
   if (::fsync(file.get()) != 0) return fail("cannot be written");
   if (!file.Close()) return fail("cannot be written");
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot be replaced");
+  if (::rename(tmp.c_str(), replaced.c_str()) != 0) return fail("cannot be replaced");
   // Make the rename itself durable; the content is already safe either way.
-  Fd folder(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
+  Fd folder(::open(replaced.parent_path().empty() ? "." : replaced.parent_path().c_str(),
                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.ok()) ::fsync(folder.get());
   return {};

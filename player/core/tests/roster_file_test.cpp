@@ -231,6 +231,29 @@ TEST_F(RosterFile, FileWithoutReadPermissionIsNotReplaced) {
   EXPECT_EQ(ReadBytes(File()), "ab\r\n");
 }
 
+// A players.txt that links to the roster kept elsewhere: the rewrite reaches that roster, and
+// the link stays a link.
+TEST_F(RosterFile, RewriteGoesThroughALinkToTheLinkedFile) {
+  std::filesystem::create_directory(folder_ / "kept");
+  const std::filesystem::path kept = folder_ / "kept" / "roster";
+  WriteBytes(kept, "ab\r\n");
+  std::filesystem::permissions(kept, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  std::filesystem::create_symlink("kept/roster", File());
+  ASSERT_TRUE(Read().ok);
+  ASSERT_TRUE(InsertAtTop(roster_, "cd", "cd"));
+  const FileResult write = Write();
+  EXPECT_TRUE(write.ok) << write.error;
+  EXPECT_TRUE(std::filesystem::is_symlink(File()));
+  EXPECT_EQ(ReadBytes(kept), "cd\r\nab\r\n");
+  EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_FALSE(std::filesystem::exists(file_io::ReplacementPath(File())));
+  EXPECT_FALSE(std::filesystem::exists(file_io::ReplacementPath(kept)));
+}
+
 TEST_F(RosterFile, FolderThatCannotHoldTheFile) {
   // A folder below a regular file cannot be created or written, whoever asks.
   WriteBytes(folder_ / "plain", "x");
