@@ -255,7 +255,7 @@ void ReadMission(Reader& r, World& world) {
     u.building = r.Int() != 0;
     u.capacity = static_cast<std::int32_t>(r.Int());
     u.occupants = static_cast<std::int32_t>(r.Int());
-    u.occupantAttack = static_cast<std::int32_t>(r.Int());
+    u.occupantAttack = r.Int();
     u.inside = static_cast<UnitId>(r.Count(units));
     u.entering = static_cast<UnitId>(r.Count(units));
     u.repairing = static_cast<UnitId>(r.Count(units));

@@ -243,7 +243,8 @@ void World::Fight() {
       buckets.push_back({cells[i].nation, i, i});
     buckets.back().end = i + 1;
   }
-  std::vector<std::int32_t> damage(units.size(), 0);
+  // Blows add up in 64 bits: thousands of strong units on one target pass 32 bits.
+  std::vector<std::int64_t> damage(units.size(), 0);
   const std::int64_t range2 = std::int64_t{range} * range;
   for (const Entry& e : cells) {
     Unit& u = units[e.index];
@@ -272,8 +273,9 @@ void World::Fight() {
   }
   for (std::size_t i = 0; i < units.size(); ++i) {
     if (damage[i] == 0) continue;
-    units[i].strength -= damage[i];
-    if (units[i].strength <= 0) Kill(units[i].id);
+    const std::int64_t left = units[i].strength - damage[i];
+    units[i].strength = static_cast<std::int32_t>(std::max<std::int64_t>(left, INT32_MIN));
+    if (left <= 0) Kill(units[i].id);
   }
 }
 
@@ -282,7 +284,9 @@ void World::Step() {
   if (rules.combatPeriod > 0 && (tick + 1) % rules.combatPeriod == 0) Fight();
   Move();
   Repair();
-  time += rules.timePerTick;
+  // The game time stops at the largest value it can hold rather than wrap into the past.
+  time = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{time} + rules.timePerTick, INT32_MAX));
   ++tick;
 }
 

@@ -49,7 +49,8 @@ struct Unit {
   bool building = false;
   std::int32_t capacity = 0;
   std::int32_t occupants = 0;
-  std::int32_t occupantAttack = 0;
+  // 64 bits: a full building of strong units passes 32.
+  std::int64_t occupantAttack = 0;
   UnitId inside = 0;     // the building this unit is in
   UnitId entering = 0;   // the building this unit walks to, to go in
   UnitId repairing = 0;  // the building this unit walks to, to repair

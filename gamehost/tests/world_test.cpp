@@ -176,5 +176,48 @@ TEST(World, ZoneCountsFollowMovesAndDeaths) {
   EXPECT_TRUE(w.FindUnit(mover)->alive);
 }
 
+TEST(World, TimeStopsAtItsLargestValueInsteadOfWrapping) {
+  World w;
+  w.rules.timePerTick = 100000;
+  w.time = INT32_MAX - 150000;
+  w.Step();
+  EXPECT_EQ(w.time, INT32_MAX - 50000);
+  w.Step();
+  EXPECT_EQ(w.time, INT32_MAX);
+  w.Step();
+  EXPECT_EQ(w.time, INT32_MAX);
+}
+
+// Scenario limits allow thousands of units of attack 1000000: together they pass 32 bits, on
+// one target and inside one building.
+TEST(World, BlowsBeyondThirtyTwoBitsStillKill) {
+  for (bool inBuilding : {false, true}) {
+    SCOPED_TRACE(inBuilding ? "from inside a building" : "in the open");
+    World w;
+    w.rules.combatPeriod = 2;
+    w.rules.combatRange = 500;
+    Unit fort = Soldier(0, 1000, 1000);
+    fort.building = true;
+    fort.capacity = 3000;
+    fort.attack = 0;
+    fort.speed = 0;
+    UnitId building = w.AddUnit(fort, -1);
+    for (int i = 0; i < 3000; ++i) {
+      Unit u = Soldier(0, 1000, 1000);
+      u.attack = 1000000;
+      UnitId id = w.AddUnit(u, -1);
+      if (inBuilding) w.InviteIntoBuilding(building, id);
+    }
+    Unit enemy = Soldier(1, 1100, 1000);
+    enemy.strength = enemy.fullStrength = 1000000;
+    enemy.attack = 0;
+    UnitId target = w.AddUnit(enemy, -1);
+    w.Step();
+    if (inBuilding) EXPECT_EQ(w.FindUnit(building)->occupants, 3000);
+    w.Step();
+    EXPECT_FALSE(w.FindUnit(target)->alive);
+  }
+}
+
 }  // namespace
 }  // namespace gamehost
