@@ -33,6 +33,7 @@ std::string CreateEmptyFile(const std::filesystem::path& path);
 // Replaces path by a file that holds content: written to a file beside it, flushed to disk and
 // renamed over it, so that path holds either its old or its new content whatever fails. Empty on
 // success, else the reason; on failure path is untouched and the file beside it is removed.
+// Where path is a link, the file it names is the one replaced, and the link stays.
 std::string ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
 
 // The name of the file that ReplaceFileContent writes before it renames it over path.
