@@ -102,11 +102,13 @@ std::string Lowercase(std::string s) {
   return s;
 }
 
-// The first function that the module file imports by name from this executable and that this
-// executable does not export; empty when there is none or the file cannot be read as a module.
-// Windows refuses such a module with error 127 and no name; wine even loads it and binds a stub
-// that aborts the host when the module calls it. Both are better met before the load.
-std::string MissingHostFunction(const std::string& path) {
+// Why the module file cannot be bound: the first function that it imports by name from this
+// executable and that this executable does not export, or that it imports from a system DLL
+// already loaded here and that DLL lacks; empty when there is none or the file cannot be read
+// as a module. Windows refuses such a module with error 127 and no name; wine even loads it and
+// binds a stub that aborts the host when the module calls it (a damaged import table does the
+// same with the runtime's names). Both are better met before the load.
+std::string MissingImport(const std::string& path) {
   PeFile pe(path);
   if (!pe.ok()) return {};
   char self[MAX_PATH] = {};
@@ -121,15 +123,28 @@ std::string MissingHostFunction(const std::string& path) {
   for (DWORD at = dir.VirtualAddress;; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
     const auto* imp = pe.AtRva<IMAGE_IMPORT_DESCRIPTOR>(at);
     if (!imp || imp->Name == 0) return {};
-    if (Lowercase(pe.StringAt(imp->Name)) != exe) continue;
+    const std::string dll = pe.StringAt(imp->Name);
+    const bool fromHost = Lowercase(dll) == exe;
+    // A DLL not loaded yet is the loader's to find, or to refuse the file for.
+    HMODULE from = fromHost ? host : dll.empty() ? nullptr : GetModuleHandleA(dll.c_str());
+    if (!from) continue;
     DWORD thunks = imp->OriginalFirstThunk ? imp->OriginalFirstThunk : imp->FirstThunk;
     for (DWORD t = thunks;; t += sizeof(IMAGE_THUNK_DATA)) {
       const auto* thunk = pe.AtRva<IMAGE_THUNK_DATA>(t);
       if (!thunk || thunk->u1.AddressOfData == 0) break;
-      if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal)) continue;
+      if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal)) {
+        const WORD ordinal = static_cast<WORD>(IMAGE_ORDINAL(thunk->u1.Ordinal));
+        if (!fromHost && !GetProcAddress(from, MAKEINTRESOURCEA(ordinal)))
+          return "it needs the function #" + std::to_string(ordinal) + " of " + dll +
+                 ", which this system lacks";
+        continue;
+      }
       std::string name = pe.StringAt(static_cast<DWORD>(thunk->u1.AddressOfData) +
                                      offsetof(IMAGE_IMPORT_BY_NAME, Name));
-      if (!name.empty() && !GetProcAddress(host, name.c_str())) return name;
+      if (name.empty() || GetProcAddress(from, name.c_str())) continue;
+      return fromHost
+                 ? "it needs the host function " + name + ", which this host lacks"
+                 : "it needs the function " + name + " of " + dll + ", which this system lacks";
     }
   }
 }
@@ -175,10 +190,9 @@ bool ModuleLibrary::Load(const std::string& path) {
     return false;
   }
 #if defined(_WIN32)
-  std::string lacking = MissingHostFunction(path);
+  std::string lacking = MissingImport(path);
   if (!lacking.empty()) {
-    error_ =
-        "not a loadable module: it needs the host function " + lacking + ", which this host lacks";
+    error_ = "not a loadable module: " + lacking;
     return false;
   }
 #endif
