@@ -417,7 +417,10 @@ HOSTFN void HOSTCALL RunTimer(int32_t timer, int32_t period) {
   HostCall call("RunTimer");
   call.Int(timer).Int(period);
   Host& h = call.host();
-  if (gamehost::HostTimer* t = TimerOf(h, timer)) *t = {true, false, h.world.time + period};
+  // Past the largest game time the timer never runs out (the sum would wrap round below it).
+  const std::int64_t end = std::min<std::int64_t>(std::int64_t{h.world.time} + period, INT32_MAX);
+  if (gamehost::HostTimer* t = TimerOf(h, timer))
+    *t = {true, false, static_cast<std::int32_t>(end)};
 }
 
 HOSTFN HostBool HOSTCALL TimerDoneFirst(int32_t timer) {

@@ -177,6 +177,15 @@ TEST_F(MissionHost, TimerReportsEachRunOutOnceToDoneFirstAndKeepsReportingDone) 
   EXPECT_FALSE(TimerDone(256));
 }
 
+// A period beyond the end of the game time means a timer that never runs out, not one that
+// wrapped round to have run out already.
+TEST_F(MissionHost, TimerWithAPeriodPastTheLargestTimeDoesNotRunOut) {
+  world().time = 1000;
+  RunTimer(6, 2147483647);
+  EXPECT_FALSE(TimerDone(6));
+  EXPECT_FALSE(TimerDoneFirst(6));
+}
+
 // ---- Buildings --------------------------------------------------------------------------------
 
 TEST_F(MissionHost, UnitsGoIntoBuildingsWithRoomAndComeOutWhenItFalls) {
