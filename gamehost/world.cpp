@@ -404,7 +404,9 @@ UnitId World::Produce(int producers, int type, int destination) {
   u.strength = u.fullStrength = rules.producedStrength;
   u.attack = rules.producedAttack;
   u.speed = rules.producedSpeed;
-  g.nextProduction = time + (g.productionPeriod > 0 ? g.productionPeriod : rules.productionPeriod);
+  const std::int32_t period = g.productionPeriod > 0 ? g.productionPeriod : rules.productionPeriod;
+  g.nextProduction =
+      static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{time} + period, INT32_MAX));
   return AddUnit(u, destination);
 }
 

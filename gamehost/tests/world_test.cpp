@@ -219,5 +219,17 @@ TEST(World, BlowsBeyondThirtyTwoBitsStillKill) {
   }
 }
 
+// Near the end of the game time the next production period still lies ahead, not in the past.
+TEST(World, AProducerWaitsItsPeriodAtTheEndOfTime) {
+  World w;
+  w.time = INT32_MAX - 10;
+  w.groups.push_back(Group{"Yard", false, 0, {}});
+  w.groups.back().productionPeriod = 100;
+  w.AddUnit(Soldier(0, 1000, 1000), 0);
+  EXPECT_NE(w.Produce(0, -1, -1), 0);
+  EXPECT_EQ(w.Produce(0, -1, -1), 0);
+  EXPECT_EQ(w.groups[0].nextProduction, INT32_MAX);
+}
+
 }  // namespace
 }  // namespace gamehost
