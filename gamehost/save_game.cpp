@@ -235,6 +235,46 @@ void WriteWorld(Writer& w, const World& world) {
 
 constexpr std::int64_t Big = 100000000;
 
+// Values that the world's arithmetic relies on, as a scenario bounds them. The checksum only
+// catches accidents: a file from outside may carry any number that parses, and one past these
+// limits divides by zero or overflows once the game goes on.
+constexpr std::int64_t MaxCoordinate = 65535;
+
+void InRange(std::int64_t v, std::int64_t lo, std::int64_t hi) {
+  if (v < lo || v > hi) throw Malformed{};
+}
+
+void CheckRules(const Rules& r) {
+  InRange(r.timePerTick, 1, 100000);
+  InRange(r.combatPeriod, 0, 100000);
+  InRange(r.combatRange, 0, MaxCoordinate);
+  InRange(r.productionPeriod, 1, 1000000);
+  InRange(r.producedStrength, 1, 1000000);
+  InRange(r.producedAttack, 0, 1000000);
+  InRange(r.producedSpeed, 0, 10000);
+  InRange(r.topZoneSize, 64, MaxCoordinate);
+  InRange(r.mapWidth, 1, MaxCoordinate + 1);
+  InRange(r.mapHeight, 1, MaxCoordinate + 1);
+  InRange(r.repairPerTick, 0, 1000000);
+  InRange(r.scriptPeriod, 1, 1000000);
+  InRange(r.reach, 0, MaxCoordinate);
+}
+
+void CheckUnitsAndZones(const World& world) {
+  for (const Unit& u : world.units) {
+    for (std::int32_t c : {u.x, u.y, u.orderX, u.orderY}) InRange(c, 0, MaxCoordinate);
+    InRange(u.fullStrength, 1, 1000000);
+    InRange(u.strength, INT32_MIN, u.fullStrength);
+    InRange(u.attack, 0, 1000000);
+    InRange(u.speed, 0, 10000);
+  }
+  for (const Zone& z : world.zones) {
+    InRange(z.x, 0, MaxCoordinate);
+    InRange(z.y, 0, MaxCoordinate);
+    InRange(z.radius, 1, MaxCoordinate);
+  }
+}
+
 void ReadMission(Reader& r, World& world) {
   Rules& rules = world.rules;
   r.Expect("mission_rules");
@@ -243,7 +283,8 @@ void ReadMission(Reader& r, World& world) {
         &rules.producedSpeed, &rules.topZoneSize, &rules.mapWidth, &rules.mapHeight,
         &rules.repairPerTick, &rules.scriptPeriod, &rules.reach})
     *v = static_cast<std::int32_t>(r.Int());
-  if (rules.topZoneSize < 1 || world.TopZoneCount() > MaxTopZones) throw Malformed{};
+  CheckRules(rules);
+  if (world.TopZoneCount() > MaxTopZones) throw Malformed{};
   const std::int64_t units = static_cast<std::int64_t>(world.units.size());
   const std::int64_t groups = static_cast<std::int64_t>(world.groups.size());
   r.Expect("unit_mission");
@@ -411,6 +452,7 @@ void ReadWorld(Reader& r, World& world) {
     }
   }
   ReadMission(r, world);
+  CheckUnitsAndZones(world);
   ++world.revision;
 }
 

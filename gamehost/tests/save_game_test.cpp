@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
 
 #include "module_harness.h"
 #include "subprocess.h"
@@ -15,6 +17,7 @@ namespace {
 using testing::ModuleHarness;
 using testing::ReadFile;
 using testing::ScratchDir;
+using testing::WriteFile;
 
 // Two armies that meet and fight while one is on the move, reinforcements and a trigger change:
 // a world with dead units, orders under way and a grown group.
@@ -156,6 +159,91 @@ TEST(SaveGame, ASavedWorldReadsBackWhole) {
   EXPECT_GT(dead, 0);
   EXPECT_GT(underOrders, 0);
   EXPECT_EQ(w.units.size(), 39u);
+}
+
+// The saved text with the first line of a record changed, token by token (0 is the record's
+// name), and a checksum that fits again: what a person or a program outside could write.
+struct TokenEdit {
+  std::size_t token;
+  std::string value;
+};
+
+std::string Resealed(const std::string& saved, const std::string& record,
+                     const std::vector<TokenEdit>& edits) {
+  std::string body = saved.substr(0, saved.rfind("\nend "));
+  std::istringstream in(body);
+  std::string out, line;
+  bool done = false;
+  while (std::getline(in, line)) {
+    std::vector<std::string> tokens;
+    std::istringstream words(line);
+    for (std::string w; words >> w;) tokens.push_back(w);
+    if (!done && !tokens.empty() && tokens[0] == record) {
+      for (const TokenEdit& e : edits) tokens.at(e.token) = e.value;
+      line.clear();
+      for (const std::string& t : tokens) line += (line.empty() ? "" : " ") + t;
+      done = true;
+    }
+    out += (out.empty() ? "" : "\n") + line;
+  }
+  EXPECT_TRUE(done) << "no record " << record;
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : out) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char sum[32];
+  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(h));
+  return out + "\nend " + sum + "\n";
+}
+
+// Each of these would divide by zero or overflow once the loaded game goes on.
+TEST(SaveGame, RefusesValuesTheWorldCannotPlayThoughTheChecksumFits) {
+  struct Case {
+    const char* name;
+    const char* record;
+    std::vector<TokenEdit> edits;
+    bool loads;
+  } cases[] = {
+      {"unchanged, resealed", "u", {}, true},
+      {"a unit of negative speed standing on its order",
+       "u",
+       {{3, "1000"}, {4, "1000"}, {8, "-1"}, {10, "1"}, {11, "1000"}, {12, "1000"}},
+       false},
+      {"a unit far off the map", "u", {{3, "-2000000000"}, {10, "1"}, {11, "2000000000"}}, false},
+      {"a zone far off the map", "z", {{2, "-2147483648"}}, false},
+      {"a strength above the full strength", "u", {{5, "2147483000"}, {6, "2147483647"}}, false},
+      {"a game time that runs backward", "rules", {{1, "-100000"}}, false},
+      {"top zones past 32 bits", "mission_rules", {{5, "1"}, {6, "2147483647"}}, false},
+  };
+  ScratchDir dir;
+  const std::string save = dir.File("good.save");
+  {
+    ModuleHarness h(PROBE_MODULE, Skirmish);
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.Tick(30);
+    std::string error;
+    ASSERT_TRUE(SaveGame(h.session(), save, error)) << error;
+  }
+  const std::string saved = ReadFile(save);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string crafted = dir.File("crafted.save");
+    WriteFile(crafted, Resealed(saved, c.record, c.edits));
+    ModuleHarness h(PROBE_MODULE, Skirmish);
+    ASSERT_TRUE(h.ok()) << h.error();
+    std::string error;
+    const bool loaded = LoadGame(h.session(), crafted, error);
+    EXPECT_EQ(loaded, c.loads) << error;
+    if (loaded != c.loads) continue;
+    if (c.loads) {
+      h.Tick(5);
+      EXPECT_EQ(h.world().tick, 35);
+    } else {
+      EXPECT_EQ(error, crafted + ": not a saved game, or damaged");
+      EXPECT_EQ(h.world().tick, 0);  // nothing of the file was taken
+    }
+  }
 }
 
 }  // namespace
