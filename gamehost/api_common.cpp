@@ -27,10 +27,18 @@ int GameDataIndex(Host& h, RefKind kind, const std::string& code) {
   return i >= 0 || world.dataListed ? i : world.AddUpgrade(code);
 }
 
+// A registration has nowhere to write without a reference: it is the module's fault, told once.
+bool NoPlaceFor(Host& h, const void* ref, const char* fn) {
+  if (ref) return false;
+  h.Warn(std::string("the module passes a null address to ") + fn + "; the call is ignored");
+  return true;
+}
+
 void RegisterGameData(const char* fn, RefKind kind, HostObjectRef* ref, const char* code) {
   HostCall call(fn);
   call.NewRef(ref).Str(code);
   Host& h = call.host();
+  if (NoPlaceFor(h, ref, fn)) return;
   std::string name = SafeString(code);
   int i = GameDataIndex(h, kind, name);
   if (i < 0)
@@ -54,6 +62,7 @@ HOSTFN void HOSTCALL RegisterUnits(HostObjectRef* group, const char* name) {
   HostCall call("RegisterUnits");
   call.NewRef(group).Str(name);
   Host& h = call.host();
+  if (NoPlaceFor(h, group, "RegisterUnits")) return;
   int g = h.world.FindGroup(SafeString(name));
   if (g < 0)
     h.FillMissing(group, RefKind::Group, SafeString(name));
@@ -65,6 +74,7 @@ HOSTFN void HOSTCALL RegisterVisibleZone(HostObjectRef* zone, const char* name) 
   HostCall call("RegisterVisibleZone");
   call.NewRef(zone).Str(name);
   Host& h = call.host();
+  if (NoPlaceFor(h, zone, "RegisterVisibleZone")) return;
   int z = h.world.FindZone(SafeString(name));
   if (z < 0)
     h.FillMissing(zone, RefKind::Zone, SafeString(name));
@@ -89,6 +99,7 @@ HOSTFN void HOSTCALL RegisterVar(void* address, int32_t size) {
   else
     call.NewRef(address);
   call.Int(size);
+  if (NoPlaceFor(h, address, "RegisterVar")) return;
   if (size <= 0 || size > 4096) {
     h.Warn("the module registers a variable of " + std::to_string(size) +
            " bytes; it is not saved");
