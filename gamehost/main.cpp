@@ -2,6 +2,7 @@
 // against it and records every call the module makes.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <stdexcept>
 
 #include "runner.h"
 
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
     if (!saveAt.empty()) {
-      o.saveAt = std::stoll(saveAt[0]);
+      std::size_t used = 0;
+      o.saveAt = std::stoll(saveAt[0], &used);
+      if (used != saveAt[0].size()) throw std::invalid_argument(saveAt[0]);  // "5x", "7.5"
       if (o.saveAt < 1) throw CLI::ValidationError("--save-at", "TICK must be 1 or more");
       o.savePath = saveAt[1];
     }

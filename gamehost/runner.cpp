@@ -81,11 +81,13 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   const std::int64_t limit = o.ticks >= 0 ? o.ticks : scenario.ticks;
   // An index, not a pointer: with --keep-playing the list of events goes on growing.
   std::optional<std::size_t> outcome;
+  bool saved = false;
   while (session.host.world.tick < limit && !session.stopped()) {
     std::size_t before = session.host.events.size();
     session.PlayTick();
     if (o.saveAt >= 0 && session.host.world.tick == o.saveAt) {
       if (!SaveGame(session, o.savePath, error)) return Fail(err, error);
+      saved = true;
       std::fprintf(out, "  saved the game after tick %lld to %s\n",
                    static_cast<long long>(o.saveAt), o.savePath.c_str());
     }
@@ -117,6 +119,9 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                  session.host.world.time, session.stopped() ? ", stopped by the scenario" : "",
                  shown.c_str());
   }
+  if (o.saveAt >= 0 && !saved)
+    return Fail(err, o.savePath + ": nothing was saved: the game ended after tick " +
+                         std::to_string(ticks) + ", before tick " + std::to_string(o.saveAt));
   return 0;
 }
 

@@ -142,6 +142,14 @@ TEST_F(BadInput, OneLineNamingTheFileAndTheProblem) {
        {"run", probe, "--save-at", "0", dir.File("x.save")},
        "",
        "TICK must be 1 or more"},
+      {"a save tick with more after the number",
+       {"run", probe, "--scenario", scenario, "--save-at", "5x", dir.File("x.save")},
+       "",
+       "TICK must be a whole number"},
+      {"a save tick that the game never reaches",
+       {"run", probe, "--scenario", scenario, "--save-at", "13", dir.File("late.save")},
+       dir.File("late.save"),
+       "nothing was saved: the game ended after tick 12, before tick 13"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
