@@ -356,6 +356,7 @@ bool ApplyEvent(World& world, const TimelineEvent& e) {
       return true;
     case TimelineEvent::Action::Order: {
       int g = world.FindGroup(e.group);
+      if (g < 0) return true;  // a loaded game's map may lack the group that the timeline names
       const std::vector<UnitId>& members = world.groups[g].units;
       if (members.empty()) return true;
       // The group keeps its shape: each unit heads for the point plus its offset from the centre.
@@ -376,6 +377,7 @@ bool ApplyEvent(World& world, const TimelineEvent& e) {
     }
     case TimelineEvent::Action::Remove: {
       int g = world.FindGroup(e.group);
+      if (g < 0) return true;
       // The most recently joined units leave first.
       for (std::int32_t i = 0; i < e.count && !world.groups[g].units.empty(); ++i)
         world.Kill(world.groups[g].units.back());
@@ -383,6 +385,7 @@ bool ApplyEvent(World& world, const TimelineEvent& e) {
     }
     case TimelineEvent::Action::Add: {
       int g = world.FindGroup(e.group);
+      if (g < 0) return true;
       for (const UnitBatch& b : e.units) PlaceUnits(world, b, world.groups[g].nation, g);
       return true;
     }

@@ -109,5 +109,21 @@ TEST(Scenario, EventsChangeTheWorld) {
   EXPECT_FALSE(ApplyEvent(w, s.timeline[3]));
 }
 
+// A game saved on one map and loaded with another scenario: its timeline may name groups that
+// the loaded world lacks.
+TEST(Scenario, AnEventForAGroupTheWorldLacksChangesNothing) {
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(ParseScenario(TwoGroups, "two.toml", s, error)) << error;
+  World w;
+  w.groups.push_back(Group{"Elsewhere", false, 0, {}});
+  w.AddUnit(Unit{}, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ApplyEvent(w, s.timeline[i])) << i;
+  EXPECT_EQ(w.units.size(), 1u);
+  EXPECT_TRUE(w.units[0].alive);
+  EXPECT_FALSE(w.units[0].hasOrder);
+  EXPECT_EQ(w.groups[0].units, (std::vector<UnitId>{1}));
+}
+
 }  // namespace
 }  // namespace gamehost
