@@ -5,6 +5,10 @@
 #include <sstream>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace gamehost {
 
 namespace {
@@ -478,7 +482,14 @@ bool SaveGame(const Session& session, const std::string& path, std::string& erro
       return false;
     }
   }
-  if (std::rename(partial.c_str(), path.c_str()) != 0) {
+#if defined(_WIN32)
+  // The Windows runtime's rename refuses to replace an existing file.
+  const bool replaced = MoveFileExA(partial.c_str(), path.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+  const bool replaced = std::rename(partial.c_str(), path.c_str()) == 0;
+#endif
+  if (!replaced) {
     error = path + ": cannot write the saved game";
     std::remove(partial.c_str());
     return false;

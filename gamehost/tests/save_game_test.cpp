@@ -246,5 +246,22 @@ TEST(SaveGame, RefusesValuesTheWorldCannotPlayThoughTheChecksumFits) {
   }
 }
 
+// A second save to the same file replaces the first, on every platform.
+TEST(SaveGame, SavingAgainReplacesTheEarlierSave) {
+  ScratchDir dir;
+  const std::string save = dir.File("game.save");
+  ModuleHarness h(PROBE_MODULE, Skirmish);
+  ASSERT_TRUE(h.ok()) << h.error();
+  std::string error;
+  h.Tick(5);
+  ASSERT_TRUE(SaveGame(h.session(), save, error)) << error;
+  h.Tick(5);
+  ASSERT_TRUE(SaveGame(h.session(), save, error)) << error;
+  ModuleHarness loaded(PROBE_MODULE, Skirmish);
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  ASSERT_TRUE(LoadGame(loaded.session(), save, error)) << error;
+  EXPECT_EQ(loaded.world().tick, 10);
+}
+
 }  // namespace
 }  // namespace gamehost
