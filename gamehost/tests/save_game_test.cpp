@@ -250,13 +250,15 @@ TEST(SaveGame, RefusesValuesTheWorldCannotPlayThoughTheChecksumFits) {
 TEST(SaveGame, SavingAgainReplacesTheEarlierSave) {
   ScratchDir dir;
   const std::string save = dir.File("game.save");
-  ModuleHarness h(PROBE_MODULE, Skirmish);
-  ASSERT_TRUE(h.ok()) << h.error();
   std::string error;
-  h.Tick(5);
-  ASSERT_TRUE(SaveGame(h.session(), save, error)) << error;
-  h.Tick(5);
-  ASSERT_TRUE(SaveGame(h.session(), save, error)) << error;
+  {
+    ModuleHarness h(PROBE_MODULE, Skirmish);
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.Tick(5);
+    ASSERT_TRUE(SaveGame(h.session(), save, error)) << error;
+    h.Tick(5);
+    ASSERT_TRUE(SaveGame(h.session(), save, error)) << error;
+  }
   ModuleHarness loaded(PROBE_MODULE, Skirmish);
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   ASSERT_TRUE(LoadGame(loaded.session(), save, error)) << error;
