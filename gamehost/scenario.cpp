@@ -272,6 +272,10 @@ void ReadEvent(const toml::table& t, Scenario& s) {
     needGroup("add");
     e.units = ReadBatches(t, ctx);
     if (e.units.empty()) Fail(t, "an add [[event]] needs 'units'");
+    // As for the map's groups: placing the units would add the type to the listed game data.
+    for (const UnitBatch& b : e.units)
+      if (s.world.dataListed && s.world.FindUnitType(b.type) < 0)
+        Fail(t, "unit type \"" + b.type + "\" of an add [[event]] is not in [data] unit_types");
   } else {
     e.action = TimelineEvent::Action::Stop;
     if (!Bool(t, "stop", ctx)) Fail(*t.get("stop"), "'stop' can only be true");

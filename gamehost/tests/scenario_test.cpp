@@ -125,5 +125,26 @@ TEST(Scenario, AnEventForAGroupTheWorldLacksChangesNothing) {
   EXPECT_EQ(w.groups[0].units, (std::vector<UnitId>{1}));
 }
 
+// Units that an event adds are held to the listed game data like the map's own: placing them
+// would otherwise add their type to the data in the middle of the game.
+TEST(Scenario, AnAddedUnitTypeMustBeInTheListedData) {
+  const std::string map = R"toml(
+[data]
+unit_types = ["Foot"]
+[[group]]
+name = "Player0"
+[[event]]
+tick = 5
+add = "Player0"
+[[event.units]]
+type = "Horse"
+)toml";
+  Scenario s;
+  std::string error;
+  EXPECT_FALSE(ParseScenario(map, "add.toml", s, error));
+  EXPECT_EQ(error,
+            "add.toml:6: unit type \"Horse\" of an add [[event]] is not in [data] unit_types");
+}
+
 }  // namespace
 }  // namespace gamehost
