@@ -32,7 +32,17 @@ std::string LastErrorText() {
   std::string text(buf, n);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
     text.pop_back();
+  // Without inserts the text keeps its placeholder for the file, which the caller names already.
+  for (std::string::size_type at; (at = text.find("%1")) != std::string::npos;)
+    text.replace(at, 2, "the file");
   return text + " (error " + std::to_string(code) + ")";
+}
+
+// A name read from a damaged file may hold anything; the refusal stays one printable line.
+std::string Printable(std::string s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+  return s;
 }
 
 // The PE image of a module file, read from disk, with its sections for turning addresses
@@ -135,16 +145,16 @@ std::string MissingImport(const std::string& path) {
       if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal)) {
         const WORD ordinal = static_cast<WORD>(IMAGE_ORDINAL(thunk->u1.Ordinal));
         if (!fromHost && !GetProcAddress(from, MAKEINTRESOURCEA(ordinal)))
-          return "it needs the function #" + std::to_string(ordinal) + " of " + dll +
+          return "it needs the function #" + std::to_string(ordinal) + " of " + Printable(dll) +
                  ", which this system lacks";
         continue;
       }
       std::string name = pe.StringAt(static_cast<DWORD>(thunk->u1.AddressOfData) +
                                      offsetof(IMAGE_IMPORT_BY_NAME, Name));
       if (name.empty() || GetProcAddress(from, name.c_str())) continue;
-      return fromHost
-                 ? "it needs the host function " + name + ", which this host lacks"
-                 : "it needs the function " + name + " of " + dll + ", which this system lacks";
+      return fromHost ? "it needs the host function " + Printable(name) + ", which this host lacks"
+                      : "it needs the function " + Printable(name) + " of " + Printable(dll) +
+                            ", which this system lacks";
     }
   }
 }
