@@ -7,18 +7,23 @@ endif()
 # defines the battles' host functions as no-ops and exports them, so that the loader binds the
 # real module file to them; none links the stand-in host. null_battle_host.cpp is compiled into
 # each, so that the host functions get the executable's own code generation.
-foreach(battle clash5 clash6 clash1)
-  set(source ${CMAKE_CURRENT_LIST_DIR}/battles_${battle}_bench.cpp)
-  if(TARGET ${battle} AND EXISTS ${source})
-    add_executable(battles_${battle}_bench ${source} ${CMAKE_CURRENT_LIST_DIR}/null_battle_host.cpp)
-    set_target_properties(battles_${battle}_bench PROPERTIES ENABLE_EXPORTS ON)
-    target_link_libraries(battles_${battle}_bench PRIVATE host_api benchmark::benchmark
-      ${CMAKE_DL_LIBS})
-    target_compile_definitions(battles_${battle}_bench PRIVATE
-      MODULE_FILE="$<TARGET_FILE:${battle}>")
-    add_dependencies(battles_${battle}_bench ${battle})
+# clash5 and clash6 play the rules unchanged and share one source; clash1 counts ships too.
+function(addon_battle_bench battle source)
+  if(NOT TARGET ${battle})
+    return()
   endif()
-endforeach()
+  add_executable(battles_${battle}_bench ${CMAKE_CURRENT_LIST_DIR}/${source}
+                                         ${CMAKE_CURRENT_LIST_DIR}/null_battle_host.cpp)
+  set_target_properties(battles_${battle}_bench PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(battles_${battle}_bench PRIVATE host_api benchmark::benchmark
+    ${CMAKE_DL_LIBS})
+  target_compile_definitions(battles_${battle}_bench PRIVATE
+    MODULE_FILE="$<TARGET_FILE:${battle}>" ${ARGN})
+  add_dependencies(battles_${battle}_bench ${battle})
+endfunction()
+addon_battle_bench(clash5 battles_rules_bench.cpp BATTLE="Clash5" MID_BATTLE_TIME=10000)
+addon_battle_bench(clash6 battles_rules_bench.cpp BATTLE="Clash6" MID_BATTLE_TIME=1000)
+addon_battle_bench(clash1 battles_clash1_bench.cpp)
 
 # The stand-in host playing clash5: the whole default battle, and a tick against the number of
 # units.

@@ -18,15 +18,14 @@ namespace {
 
 using null_host::Entry;
 
-HostObjectRef Zones[5];
-HostObjectRef Armies[2];
 HostObjectRef ScratchType;
 
 constexpr const char* Ships[2][2] = {{"ShpLodka(SP)", "ShpPinta(SP)"},
                                      {"ShpKanoe1(AC)", "ShpKanoe3(AC)"}};
 
+// The group, then each of the side's two ship types, registered afresh before it is counted.
 int32_t PlainArmyCount(int side) {
-  int32_t count = GetTotalAmount0(&Armies[side]);
+  int32_t count = GetTotalAmount0(&null_host::g_armies[side]);
   RegisterUnitType(&ScratchType, Ships[side][0]);
   count += GetTotalAmount1(&ScratchType, static_cast<HostNation>(side));
   RegisterUnitType(&ScratchType, Ships[side][1]);
@@ -34,24 +33,7 @@ int32_t PlainArmyCount(int side) {
   return count;
 }
 
-// The calls of one tick of the battle rules as the null host answers them, written out flat.
-void PlainTick() {
-  Trigg(0);
-  for (HostObjectRef& zone : Zones) {
-    GetUnitsAmount0(&zone, 0);
-    GetUnitsAmount0(&zone, 1);
-  }
-  if (Trigg(10)) GetGlobalTime();
-  GetGlobalTime();
-  if (Trigg(15)) benchmark::DoNotOptimize(PlainArmyCount(0));
-  if (Trigg(16)) benchmark::DoNotOptimize(PlainArmyCount(1));
-  benchmark::DoNotOptimize(PlainArmyCount(0));
-  benchmark::DoNotOptimize(PlainArmyCount(1));
-  if (Trigg(11)) GetGlobalTime();
-  if (Trigg(12)) GetGlobalTime();
-  if (Trigg(17)) GetTotalAmount0(&Armies[0]);
-  if (Trigg(18)) GetTotalAmount0(&Armies[1]);
-}
+constexpr Entry PlainTick = null_host::PlainRulesTick<PlainArmyCount>;
 
 // The module's tick, loaded with the null host's answers in place.
 Entry MidBattleTick() {

@@ -24,6 +24,36 @@ struct BattleAnswers {
 
 extern BattleAnswers g_battle;
 
+// The references that the plain loop passes, as the module passes its own.
+inline HostObjectRef g_zones[5];
+inline HostObjectRef g_armies[2];
+
+// A side's army count as clash5 and clash6 make it: the group alone.
+inline std::int32_t PlainGroupCount(int side) {
+  return GetTotalAmount0(&g_armies[side]);
+}
+
+// The calls of one tick of the battle rules as the null host answers them, written out flat;
+// ArmyCount makes the calls of a side's army count.
+template <std::int32_t (*ArmyCount)(int side)>
+void PlainRulesTick() {
+  Trigg(0);
+  for (HostObjectRef& zone : g_zones) {
+    GetUnitsAmount0(&zone, 0);
+    GetUnitsAmount0(&zone, 1);
+  }
+  if (Trigg(10)) GetGlobalTime();
+  GetGlobalTime();
+  if (Trigg(15)) benchmark::DoNotOptimize(ArmyCount(0));
+  if (Trigg(16)) benchmark::DoNotOptimize(ArmyCount(1));
+  benchmark::DoNotOptimize(ArmyCount(0));
+  benchmark::DoNotOptimize(ArmyCount(1));
+  if (Trigg(11)) GetGlobalTime();
+  if (Trigg(12)) GetGlobalTime();
+  if (Trigg(17)) GetTotalAmount0(&g_armies[0]);
+  if (Trigg(18)) GetTotalAmount0(&g_armies[1]);
+}
+
 }  // namespace null_host
 
 #endif  // ADDON_BENCH_NULL_BATTLE_HOST_H
