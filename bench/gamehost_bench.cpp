@@ -10,30 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "play_default.h"
 #include "runner.h"
 #include "session.h"
 
 namespace {
-
-// Plays the built-in default scenario to its outcome; returns the tick of the outcome, or -1.
-long long PlayDefaultBattle(const std::string& tracePath) {
-  gamehost::RunOptions options;
-  options.modulePath = CLASH5_MODULE;
-  options.tracePath = tracePath;
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  std::FILE* err = std::fopen("/dev/null", "w");
-  int code = gamehost::RunGame(options, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  long long tick = -1;
-  if (code == 0)
-    if (const char* at = std::strstr(text, "victory for local nation 0 at game time"))
-      if (const char* t = std::strstr(at, "(tick ")) tick = std::atoll(t + 6);
-  std::free(text);
-  return tick;
-}
 
 void BM_DefaultBattle(benchmark::State& state) {
   const bool trace = state.range(0) != 0;
@@ -41,7 +22,7 @@ void BM_DefaultBattle(benchmark::State& state) {
       trace ? (std::filesystem::temp_directory_path() / "gamehost-bench.trace").string() : "";
   long long ticks = 0;
   for (auto _ : state) {
-    ticks = PlayDefaultBattle(tracePath);
+    ticks = PlayDefaultScenario(CLASH5_MODULE, tracePath);
     if (ticks <= 0)
       return state.SkipWithError("the default battle did not end in side 0's victory");
   }

@@ -8,35 +8,17 @@
 #include <memory>
 #include <string>
 
+#include "play_default.h"
 #include "runner.h"
 #include "scenario.h"
 #include "session.h"
 
 namespace {
 
-// Plays the built-in default scenario to its outcome; returns the tick of the outcome, or -1.
-long long PlayDefaultGame() {
-  gamehost::RunOptions options;
-  options.modulePath = MISSION7_MODULE;
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  std::FILE* err = std::fopen("/dev/null", "w");
-  int code = gamehost::RunGame(options, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  long long tick = -1;
-  if (code == 0)
-    if (const char* at = std::strstr(text, "victory for local nation 0 at game time"))
-      if (const char* t = std::strstr(at, "(tick ")) tick = std::atoll(t + 6);
-  std::free(text);
-  return tick;
-}
-
 void BM_Mission7DefaultGame(benchmark::State& state) {
   long long ticks = 0;
   for (auto _ : state) {
-    ticks = PlayDefaultGame();
+    ticks = PlayDefaultScenario(MISSION7_MODULE);
     if (ticks <= 0) return state.SkipWithError("the default game did not end in a victory");
   }
   state.counters["ticks"] = static_cast<double>(ticks);

@@ -1,0 +1,30 @@
+// The whole built-in default scenario of a module, as `gamehost run` plays it.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runner.h"
+
+// Plays to the first outcome, with the transcript to tracePath if one is given; returns the tick
+// of a victory of local nation 0, or -1 for anything else.
+inline long long PlayDefaultScenario(const char* module, const std::string& tracePath = {}) {
+  gamehost::RunOptions options;
+  options.modulePath = module;
+  options.tracePath = tracePath;
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  std::FILE* err = std::fopen("/dev/null", "w");
+  int code = gamehost::RunGame(options, out, err);
+  std::fclose(out);
+  std::fclose(err);
+  long long tick = -1;
+  if (code == 0)
+    if (const char* at = std::strstr(text, "victory for local nation 0 at game time"))
+      if (const char* t = std::strstr(at, "(tick ")) tick = std::atoll(t + 6);
+  std::free(text);
+  return tick;
+}
