@@ -12,16 +12,8 @@ target_link_libraries(mission7_ai_tests PRIVATE GTest::gtest_main)
 gtest_discover_tests(mission7_ai_tests TEST_PREFIX mission7. DISCOVERY_TIMEOUT 30)
 
 # The real module file, loaded by the platform loader into this host and played tick by tick.
-add_executable(mission7_tick_tests tick_test.cpp tick_games_test.cpp)
-addon_host_executable(mission7_tick_tests)
-target_link_libraries(mission7_tick_tests PRIVATE gamehost_testing GTest::gtest_main)
-if(TARGET gamehost_alloc_hook)
-  target_link_libraries(mission7_tick_tests PRIVATE gamehost_alloc_hook)
-  target_compile_definitions(mission7_tick_tests PRIVATE ADDON_COUNT_ALLOCATIONS)
-endif()
+addon_module_test(mission7_tick_tests PREFIX mission7 SOURCES tick_test.cpp tick_games_test.cpp
+  MODULES mission7 COUNT_ALLOCATIONS)
 target_compile_definitions(mission7_tick_tests PRIVATE
-  MISSION7_MODULE="$<TARGET_FILE:mission7>"
   MISSION7_SCENARIOS="${CMAKE_SOURCE_DIR}/scenarios/mission7"
   NM_TOOL="${CMAKE_NM}")
-add_dependencies(mission7_tick_tests mission7)
-gtest_discover_tests(mission7_tick_tests TEST_PREFIX mission7. DISCOVERY_TIMEOUT 30)
