@@ -18,16 +18,13 @@ using gamehost::Host;
 using gamehost::HostCall;
 using gamehost::RefKind;
 using gamehost::RefValue;
+using gamehost::SafeString;
 using gamehost::Unit;
 using gamehost::UnitId;
 
 namespace {
 
 constexpr std::int32_t MaxProducedAtOnce = 100;
-
-std::string SafeString(const char* s) {
-  return s ? std::string(s) : std::string();
-}
 
 struct Circle {
   std::int32_t x = 0, y = 0, radius = 0;
@@ -81,6 +78,7 @@ extern "C" {
 HOSTFN void HOSTCALL RegisterDynGroup(HostObjectRef* group) {
   HostCall call("RegisterDynGroup");
   call.NewRef(group);
+  if (call.IgnoresNull(group)) return;
   Host& h = call.host();
   FillRef(group, RefKind::Group, static_cast<std::uint32_t>(h.world.AddDynamicGroup()));
 }
@@ -88,6 +86,7 @@ HOSTFN void HOSTCALL RegisterDynGroup(HostObjectRef* group) {
 HOSTFN void HOSTCALL RegisterZone(HostObjectRef* zone, const char* name) {
   HostCall call("RegisterZone");
   call.NewRef(zone).Str(name);
+  if (call.IgnoresNull(zone)) return;
   Host& h = call.host();
   int z = h.world.FindZone(SafeString(name));
   if (z < 0)
@@ -100,6 +99,7 @@ HOSTFN void HOSTCALL RegisterZone(HostObjectRef* zone, const char* name) {
 HOSTFN void HOSTCALL RegisterFormation(HostObjectRef* formation, const char* name) {
   HostCall call("RegisterFormation");
   call.NewRef(formation).Str(name);
+  if (call.IgnoresNull(formation)) return;
   Host& h = call.host();
   int f = h.world.AddFormation(SafeString(name));
   FillRef(formation, RefKind::Formation, static_cast<std::uint32_t>(f));

@@ -9,12 +9,9 @@ using gamehost::Host;
 using gamehost::HostCall;
 using gamehost::MissionEvent;
 using gamehost::RefKind;
+using gamehost::SafeString;
 
 namespace {
-
-std::string SafeString(const char* s) {
-  return s ? std::string(s) : std::string();
-}
 
 // Unit types and upgrades are accepted under any code unless the scenario lists its game data.
 int GameDataIndex(Host& h, RefKind kind, const std::string& code) {
@@ -28,17 +25,11 @@ int GameDataIndex(Host& h, RefKind kind, const std::string& code) {
 }
 
 // A registration has nowhere to write without a reference: it is the module's fault, told once.
-bool NoPlaceFor(Host& h, const void* ref, const char* fn) {
-  if (ref) return false;
-  h.Warn(std::string("the module passes a null address to ") + fn + "; the call is ignored");
-  return true;
-}
-
 void RegisterGameData(const char* fn, RefKind kind, HostObjectRef* ref, const char* code) {
   HostCall call(fn);
   call.NewRef(ref).Str(code);
   Host& h = call.host();
-  if (NoPlaceFor(h, ref, fn)) return;
+  if (call.IgnoresNull(ref)) return;
   std::string name = SafeString(code);
   int i = GameDataIndex(h, kind, name);
   if (i < 0)
@@ -62,7 +53,7 @@ HOSTFN void HOSTCALL RegisterUnits(HostObjectRef* group, const char* name) {
   HostCall call("RegisterUnits");
   call.NewRef(group).Str(name);
   Host& h = call.host();
-  if (NoPlaceFor(h, group, "RegisterUnits")) return;
+  if (call.IgnoresNull(group)) return;
   int g = h.world.FindGroup(SafeString(name));
   if (g < 0)
     h.FillMissing(group, RefKind::Group, SafeString(name));
@@ -74,7 +65,7 @@ HOSTFN void HOSTCALL RegisterVisibleZone(HostObjectRef* zone, const char* name) 
   HostCall call("RegisterVisibleZone");
   call.NewRef(zone).Str(name);
   Host& h = call.host();
-  if (NoPlaceFor(h, zone, "RegisterVisibleZone")) return;
+  if (call.IgnoresNull(zone)) return;
   int z = h.world.FindZone(SafeString(name));
   if (z < 0)
     h.FillMissing(zone, RefKind::Zone, SafeString(name));
@@ -99,7 +90,7 @@ HOSTFN void HOSTCALL RegisterVar(void* address, int32_t size) {
   else
     call.NewRef(address);
   call.Int(size);
-  if (NoPlaceFor(h, address, "RegisterVar")) return;
+  if (call.IgnoresNull(address)) return;
   if (size <= 0 || size > 4096) {
     h.Warn("the module registers a variable of " + std::to_string(size) +
            " bytes; it is not saved");

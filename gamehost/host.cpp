@@ -221,7 +221,8 @@ bool Host::HasOutcome() const {
 
 // ---- HostCall ---------------------------------------------------------------------------------
 
-HostCall::HostCall(const char* name) : host_(ActiveHost()), tracing_(host_.transcript.on()) {
+HostCall::HostCall(const char* name)
+    : name_(name), host_(ActiveHost()), tracing_(host_.transcript.on()) {
   ++g_hostDepth;
   if (tracing_) {
     line_ = host_.currentTick == 0 ? "load " : std::to_string(host_.currentTick) + " ";
@@ -235,6 +236,12 @@ HostCall::~HostCall() {
     if (!line_.empty()) host_.transcript.Emit(line_ + ")");
   }
   --g_hostDepth;
+}
+
+bool HostCall::IgnoresNull(const void* address) {
+  if (address) return false;
+  host_.Warn(std::string("the module passes a null address to ") + name_ + "; the call is ignored");
+  return true;
 }
 
 void HostCall::Sep() {

@@ -113,6 +113,9 @@ class HostCall {
   Host& host() { return host_; }
   bool tracing() const { return tracing_; }
 
+  // A registration needs a place to fill: a null address is warned about, and the call ignored.
+  bool IgnoresNull(const void* address);
+
   HostCall& Ref(const HostObjectRef* ref);
   HostCall& NewRef(const void* ref);  // a reference being registered, by its ordinal
   HostCall& Var(const void* address);
@@ -129,6 +132,7 @@ class HostCall {
 
  private:
   void Sep();
+  const char* name_;
   Host& host_;
   bool tracing_;
   bool first_ = true;
@@ -136,5 +140,10 @@ class HostCall {
 };
 
 std::string QuoteString(const char* s);
+
+// A string the module passed, or empty for none.
+inline std::string SafeString(const char* s) {
+  return s ? std::string(s) : std::string();
+}
 
 }  // namespace gamehost

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host_mission7.h"
 #include "module_harness.h"
 #include "save_game.h"
 #include "subprocess.h"
@@ -36,9 +37,13 @@ TEST(HostCalls, ARegistrationWithANullAddressIsIgnoredWithAWarning) {
   RegisterUnitType(nullptr, "Foot");
   RegisterUpgrade(nullptr, "Drill");
   RegisterVar(nullptr, 4);
+  RegisterZone(nullptr, "Zone1");
+  RegisterDynGroup(nullptr);
+  RegisterFormation(nullptr, "#ODIN");
   EXPECT_EQ(h.host().vars.size(), vars);
-  for (const char* fn : {"RegisterUnits", "RegisterVisibleZone", "RegisterUnitType",
-                         "RegisterUpgrade", "RegisterVar"})
+  for (const char* fn :
+       {"RegisterUnits", "RegisterVisibleZone", "RegisterUnitType", "RegisterUpgrade",
+        "RegisterVar", "RegisterZone", "RegisterDynGroup", "RegisterFormation"})
     EXPECT_NE(std::find(warnings.begin(), warnings.end(),
                         std::string("the module passes a null address to ") + fn +
                             "; the call is ignored"),
