@@ -11,8 +11,8 @@
 #include <string>
 
 #include "play_default.h"
-#include "runner.h"
-#include "session.h"
+#include "cli/runner.h"
+#include "game/session.h"
 
 namespace {
 

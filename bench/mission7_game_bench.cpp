@@ -9,9 +9,9 @@
 #include <string>
 
 #include "play_default.h"
-#include "runner.h"
-#include "scenario.h"
-#include "session.h"
+#include "cli/runner.h"
+#include "game/scenario.h"
+#include "game/session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "runner.h"
+#include "cli/runner.h"
 
 // Plays to the first outcome, with the transcript to tracePath if one is given; returns the tick
 // of a victory of local nation 0, or -1 for anything else.

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host.h"
+#include "boundary/host.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "boundary/host.h"
 
 namespace gamehost::testing {
 

@@ -6,7 +6,7 @@
 
 #include "host_mission7.h"
 #include "module_harness.h"
-#include "save_game.h"
+#include "game/save_game.h"
 #include "subprocess.h"
 
 namespace gamehost {

@@ -1,6 +1,6 @@
 // Saved games, in the host itself: a game saved after a tick and loaded into a freshly loaded
 // module goes on exactly as the unbroken game does.
-#include "save_game.h"
+#include "game/save_game.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Scenarios: what a file lays out, and what its timeline does to the world.
-#include "scenario.h"
+#include "game/scenario.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The world's rules of one step: movement, combat and time.
-#include "world.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 

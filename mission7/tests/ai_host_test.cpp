@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "boundary/host.h"
 #include "host_mission7.h"
-#include "save_game.h"
-#include "scenario.h"
+#include "game/save_game.h"
+#include "game/scenario.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "boundary/host.h"
 #include "module_frame.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "boundary/host.h"
 #include "mission_state.h"
 #include "module_frame.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "module_harness.h"
-#include "save_game.h"
+#include "game/save_game.h"
 #ifdef ADDON_COUNT_ALLOCATIONS
 #include "alloc_hook.h"
 #endif

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "module_harness.h"
-#include "runner.h"
-#include "save_game.h"
+#include "cli/runner.h"
+#include "game/save_game.h"
 #ifdef ADDON_COUNT_ALLOCATIONS
 #include "alloc_hook.h"
 #endif

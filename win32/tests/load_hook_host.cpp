@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "game/session.h"
 
 namespace {
 

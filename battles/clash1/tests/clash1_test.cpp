@@ -10,8 +10,8 @@
 
 #include "battle_map.h"
 #include "module_harness.h"
-#include "save_game.h"
-#include "scenario.h"
+#include "game/save_game.h"
+#include "game/scenario.h"
 #ifdef ADDON_COUNT_ALLOCATIONS
 #include "alloc_hook.h"
 #endif

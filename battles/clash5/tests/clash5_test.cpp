@@ -4,7 +4,7 @@
 
 #include "battle_map.h"
 #include "module_harness.h"
-#include "scenario.h"
+#include "game/scenario.h"
 #ifdef ADDON_COUNT_ALLOCATIONS
 #include "alloc_hook.h"
 #endif

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "game/session.h"
 
 #include <cstdlib>
 

@@ -1,10 +1,10 @@
-#include "runner.h"
+#include "cli/runner.h"
 
 #include <optional>
 #include <string>
 
-#include "save_game.h"
-#include "session.h"
+#include "game/save_game.h"
+#include "game/session.h"
 
 namespace gamehost {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "host.h"
+#include "boundary/host.h"
 #include "host_mission7.h"
 
 using gamehost::Group;

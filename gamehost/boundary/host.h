@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host_api.h"
-#include "host_refs.h"
-#include "world.h"
+#include "boundary/host_refs.h"
+#include "world/world.h"
 
 namespace gamehost {
 

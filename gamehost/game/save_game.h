@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "session.h"
+#include "game/session.h"
 
 namespace gamehost {
 

@@ -1,4 +1,4 @@
-#include "module_library.h"
+#include "game/module_library.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "host.h"
+#include "boundary/host.h"
 
 #if defined(_WIN32)
 #include <windows.h>

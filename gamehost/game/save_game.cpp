@@ -1,4 +1,4 @@
-#include "save_game.h"
+#include "game/save_game.h"
 
 #include <cstring>
 #include <fstream>

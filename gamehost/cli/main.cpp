@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "runner.h"
+#include "cli/runner.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Stand-in game host: plays a scenario against a mission module."};

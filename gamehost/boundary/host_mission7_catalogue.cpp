@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host.h"
+#include "boundary/host.h"
 #include "host_mission7.h"
 
 using gamehost::FillRef;

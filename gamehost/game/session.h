@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host.h"
-#include "module_library.h"
-#include "scenario.h"
+#include "boundary/host.h"
+#include "game/module_library.h"
+#include "game/scenario.h"
 
 namespace gamehost {
 

@@ -1,7 +1,7 @@
 // The scripting functions that the battle modules use, over the world of world.h.
 #include <cstring>
 
-#include "host.h"
+#include "boundary/host.h"
 
 using gamehost::ActiveHost;
 using gamehost::FillRef;

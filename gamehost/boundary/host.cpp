@@ -1,4 +1,4 @@
-#include "host.h"
+#include "boundary/host.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "world.h"
+#include "world/world.h"
 
 namespace gamehost {
 
