@@ -213,7 +213,9 @@ TEST(World, BlowsBeyondThirtyTwoBitsStillKill) {
     enemy.attack = 0;
     UnitId target = w.AddUnit(enemy, -1);
     w.Step();
-    if (inBuilding) EXPECT_EQ(w.FindUnit(building)->occupants, 3000);
+    if (inBuilding) {
+      EXPECT_EQ(w.FindUnit(building)->occupants, 3000);
+    }
     w.Step();
     EXPECT_FALSE(w.FindUnit(target)->alive);
   }

@@ -101,7 +101,9 @@ TEST_F(RosterFile, ReadsAndRewrites) {
     EXPECT_EQ(Records(), c.records) << c.name;
     EXPECT_TRUE(roster_.overflow.empty()) << c.name;
     ASSERT_TRUE(std::filesystem::is_regular_file(File())) << c.name;
-    if (!c.file) EXPECT_EQ(std::filesystem::file_size(File()), 0u) << c.name;
+    if (!c.file) {
+      EXPECT_EQ(std::filesystem::file_size(File()), 0u) << c.name;
+    }
     const FileResult write = Write();
     EXPECT_TRUE(write.ok) << c.name << ": " << write.error;
     EXPECT_EQ(Hex(ReadBytes(File())), Hex(c.rewritten)) << c.name;
