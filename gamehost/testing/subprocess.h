@@ -72,6 +72,16 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// The command line that runs argv as the unprivileged user nobody when this process is root,
+// for a case that root's privileges would hide (root reads every file); argv itself otherwise.
+// What the command reads must be reachable for that user.
+inline std::vector<std::string> AsUnprivilegedUser(std::vector<std::string> argv) {
+  if (geteuid() != 0) return argv;
+  argv.insert(argv.begin(),
+              {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  return argv;
+}
+
 // Runs argv[0] with the arguments, waits for it, and returns how it ended and what it wrote.
 inline ProcessResult RunProcess(const std::vector<std::string>& argv) {
   ProcessResult result;

@@ -10,6 +10,7 @@
 
 namespace {
 
+using gamehost::testing::AsUnprivilegedUser;
 using gamehost::testing::ProcessResult;
 using gamehost::testing::ReadFile;
 using gamehost::testing::RunProcess;
@@ -164,12 +165,27 @@ TEST_F(BadInput, OneLineNamingTheFileAndTheProblem) {
   }
 }
 
+// Played by an unprivileged user, whom a file's permissions bind. The host and the modules are
+// copied into the scratch folder, opened to that user, so that the build's own folder need not
+// be; the readable copy shows that only the permission differs.
 TEST_F(BadInput, AnUnreadableModuleFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  const std::string locked = dir.File("locked.so");
-  std::filesystem::copy_file(PROBE_MODULE, locked);
+  namespace fs = std::filesystem;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const std::string host = dir.File("gamehost");
+  fs::copy_file(GAMEHOST_EXE, host);
+  ASSERT_EQ(chmod(host.c_str(), 0755), 0);
+  const std::string readable = dir.File("readable.so"), locked = dir.File("locked.so");
+  for (const std::string& module : {readable, locked}) fs::copy_file(PROBE_MODULE, module);
+  ASSERT_EQ(chmod(readable.c_str(), 0644), 0);
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-  ProcessResult r = Gamehost({"run", locked, "--scenario", scenario});
+  ASSERT_EQ(chmod(scenario.c_str(), 0644), 0);
+
+  ProcessResult played =
+      RunProcess(AsUnprivilegedUser({host, "run", readable, "--scenario", scenario}));
+  ASSERT_EQ(played.exitCode, 0) << "the unprivileged user cannot play a readable module: "
+                                << played.err;
+  ProcessResult r = RunProcess(AsUnprivilegedUser({host, "run", locked, "--scenario", scenario}));
   EXPECT_TRUE(r.exited);
   EXPECT_NE(r.exitCode, 0);
   ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
