@@ -1,5 +1,5 @@
-// The host functions that mission7's opponent calls, driven directly over a small world: what
-// each reports and what each does to the world as it is stepped.
+// The host functions of module/host_mission7.h, which mission7's opponent calls, driven directly
+// over a small world: what each reports and what each does to the world as it is stepped.
 #include <gtest/gtest.h>
 
 #include <cstdio>
