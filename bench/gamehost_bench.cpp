@@ -22,6 +22,11 @@ void BM_DefaultBattle(benchmark::State& state) {
       trace ? (std::filesystem::temp_directory_path() / "gamehost-bench.trace").string() : "";
   long long ticks = 0;
   for (auto _ : state) {
+    // A fresh file each time: truncating the last run's 26 MB would be timed too.
+    state.PauseTiming();
+    std::error_code ignored;
+    if (trace) std::filesystem::remove(tracePath, ignored);
+    state.ResumeTiming();
     ticks = PlayDefaultScenario(CLASH5_MODULE, tracePath);
     if (ticks <= 0)
       return state.SkipWithError("the default battle did not end in side 0's victory");

@@ -1,6 +1,7 @@
 #include "boundary/host.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace gamehost {
@@ -51,21 +52,69 @@ bool Transcript::ToFile(const std::string& path) {
   Close();
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) return false;
+  // The transcript hands over whole blocks: a buffer of the C library's would only copy them.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   mode_ = Mode::File;
   failed_ = false;
   return true;
 }
 
-void Transcript::Emit(const std::string& line) {
+namespace {
+// Lines go to the file in blocks of about this many bytes.
+constexpr std::size_t TranscriptBlock = 1 << 16;
+}  // namespace
+
+void TextBuffer::Grow(std::size_t n) {
+  std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 256);
+  while (capacity < size_ + n) capacity *= 2;
+  std::unique_ptr<char[]> data(new char[capacity]);
+  if (size_) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
+void TextBuffer::AppendInt(std::int64_t v) {
+  if (v >= 0 && v < 10) return Append(static_cast<char>('0' + v));  // most nations and answers
+  Reserve(24);
+  size_ = static_cast<std::size_t>(
+      std::to_chars(data_.get() + size_, data_.get() + capacity_, v).ptr - data_.get());
+}
+
+std::string_view Transcript::TickPrefix(std::int64_t tick) {
+  if (tick != prefixTick_ || prefix_.size() == 0) {
+    prefix_.Truncate(0);
+    if (tick == 0)
+      prefix_.Append("load ");
+    else
+      prefix_.AppendInt(tick);
+    if (tick != 0) prefix_.Append(' ');
+    prefixTick_ = tick;
+  }
+  return prefix_.view();
+}
+
+void Transcript::Emit(std::string_view line) {
   if (mode_ == Mode::Memory) {
-    lines_.push_back(line);
+    lines_.emplace_back(line);
   } else if (mode_ == Mode::File) {
-    if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF) failed_ = true;
+    pending_.Append(line);
+    pending_.Append('\n');
+    if (pending_.size() >= TranscriptBlock) Flush();
   }
 }
 
+bool Transcript::Flush() {
+  if (file_ && pending_.size()) {
+    if (std::fwrite(pending_.view().data(), 1, pending_.size(), file_) != pending_.size())
+      failed_ = true;
+    pending_.Truncate(0);
+  }
+  if (file_ && std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
 bool Transcript::Close() {
-  bool ok = !failed_;
+  bool ok = Flush();
   if (file_) {
     if (std::fclose(file_) != 0) ok = false;
     file_ = nullptr;
@@ -142,75 +191,158 @@ int Host::UpgradeOf(const HostObjectRef* ref) const {
                                                                        : -1;
 }
 
-std::string QuoteString(const char* s) {
-  if (!s) return "null";
-  std::string out = "\"";
-  for (; *s; ++s) {
-    unsigned char c = static_cast<unsigned char>(*s);
+void AppendQuoted(TextBuffer& out, const char* s) {
+  if (!s) {
+    out.Append("null");
+    return;
+  }
+  out.Append('"');
+  // Plain runs are copied whole; names and keys rarely hold anything to escape.
+  for (;;) {
+    const char* run = s;
+    while (*s >= 0x20 && *s < 0x7F && *s != '"' && *s != '\\') ++s;
+    out.Append(run, static_cast<std::size_t>(s - run));
+    if (!*s) break;
+    unsigned char c = static_cast<unsigned char>(*s++);
     if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
+      out.Append('\\');
+      out.Append(static_cast<char>(c));
     } else {
-      out += static_cast<char>(c);
+      static const char hex[] = "0123456789ABCDEF";
+      out.Append("\\x");
+      out.Append(hex[c >> 4]);
+      out.Append(hex[c & 15]);
     }
   }
-  return out + "\"";
+  out.Append('"');
 }
 
-std::string Host::Describe(const HostObjectRef* ref) const {
+std::string QuoteString(const char* s) {
+  TextBuffer out;
+  AppendQuoted(out, s);
+  return std::string(out.view());
+}
+
+namespace {
+// Which of Host::named_ caches a kind's descriptions.
+int NamedKind(RefKind kind) {
+  switch (kind) {
+    case RefKind::Group:
+      return 0;
+    case RefKind::Zone:
+      return 1;
+    case RefKind::UnitType:
+      return 2;
+    case RefKind::Upgrade:
+      return 3;
+    default:
+      return -1;
+  }
+}
+}  // namespace
+
+void Host::AppendNamed(TextBuffer& out, RefKind kind, std::uint32_t index,
+                       const std::string& name) const {
+  // A traced game describes the same few objects on every tick: each description is made once
+  // and kept beside the name it was made from, which the cache checks, so a world replaced by a
+  // saved game is described afresh.
+  std::vector<NamedDescription>& cache = named_[NamedKind(kind)];
+  if (index >= cache.size()) cache.resize(index + 1);
+  NamedDescription& d = cache[index];
+  if (d.text.empty() || d.name != name) {
+    TextBuffer text;
+    text.Append(kind == RefKind::Group      ? "group "
+                : kind == RefKind::Zone     ? "zone "
+                : kind == RefKind::UnitType ? "type "
+                                            : "upgrade ");
+    AppendQuoted(text, name.c_str());
+    d.name = name;
+    d.text = std::string(text.view());
+  }
+  out.Append(d.text);
+}
+
+void Host::AppendDescription(TextBuffer& out, const HostObjectRef* ref) const {
   RefValue v = ReadRef(ref);
   switch (v.kind) {
     case RefKind::Group: {
       if (v.index >= world.groups.size()) break;
       const Group& g = world.groups[v.index];
-      if (!g.dynamic) return "group " + QuoteString(g.name.c_str());
+      if (!g.dynamic) return AppendNamed(out, v.kind, v.index, g.name);
       int ordinal = 0;
       for (std::uint32_t i = 0; i < v.index; ++i) ordinal += world.groups[i].dynamic;
-      return "dyn #" + std::to_string(ordinal);
+      out.Append("dyn #");
+      out.AppendInt(ordinal);
+      return;
     }
     case RefKind::Zone:
-      if (v.index < world.zones.size())
-        return "zone " + QuoteString(world.zones[v.index].name.c_str());
-      break;
+      if (v.index >= world.zones.size()) break;
+      return AppendNamed(out, v.kind, v.index, world.zones[v.index].name);
     case RefKind::UnitType:
-      if (v.index < world.unitTypes.size())
-        return "type " + QuoteString(world.unitTypes[v.index].c_str());
-      break;
+      if (v.index >= world.unitTypes.size()) break;
+      return AppendNamed(out, v.kind, v.index, world.unitTypes[v.index]);
     case RefKind::Upgrade:
-      if (v.index < world.upgrades.size())
-        return "upgrade " + QuoteString(world.upgrades[v.index].c_str());
-      break;
+      if (v.index >= world.upgrades.size()) break;
+      return AppendNamed(out, v.kind, v.index, world.upgrades[v.index]);
     case RefKind::Formation:
-      return "formation #" + std::to_string(v.index);
+      out.Append("formation #");
+      out.AppendInt(v.index);
+      return;
     case RefKind::Missing:
-      if (v.index < missing.size())
-        return std::string("missing ") + KindWord(missing[v.index].wanted) + " " +
-               QuoteString(missing[v.index].name.c_str());
-      break;
+      if (v.index >= missing.size()) break;
+      out.Append("missing ");
+      out.Append(KindWord(missing[v.index].wanted));
+      out.Append(' ');
+      AppendQuoted(out, missing[v.index].name.c_str());
+      return;
     case RefKind::Point:
-      return "point (" + std::to_string(v.x) + "," + std::to_string(v.y) + ") r" +
-             std::to_string(v.radius);
+      out.Append("point (");
+      out.AppendInt(v.x);
+      out.Append(',');
+      out.AppendInt(v.y);
+      out.Append(") r");
+      out.AppendInt(v.radius);
+      return;
     case RefKind::None:
       break;
   }
-  return "ref ?";
+  out.Append("ref ?");
 }
 
-std::string Host::DescribeAddress(const void* address) {
+void Host::AppendAddress(TextBuffer& out, const void* address) {
   auto it = ordinals_.find(address);
   if (it == ordinals_.end())
     it = ordinals_.emplace(address, static_cast<int>(ordinals_.size()) + 1).first;
-  return "@" + std::to_string(it->second);
+  out.Append('@');
+  out.AppendInt(it->second);
+}
+
+void Host::AppendVar(TextBuffer& out, const void* address) {
+  for (std::size_t i = 0; i < vars.size(); ++i)
+    if (vars[i].address == address) {
+      out.Append("var #");
+      out.AppendInt(static_cast<std::int64_t>(i));
+      return;
+    }
+  AppendAddress(out, address);
+}
+
+std::string Host::Describe(const HostObjectRef* ref) const {
+  TextBuffer out;
+  AppendDescription(out, ref);
+  return std::string(out.view());
+}
+
+std::string Host::DescribeAddress(const void* address) {
+  TextBuffer out;
+  AppendAddress(out, address);
+  return std::string(out.view());
 }
 
 std::string Host::DescribeVar(const void* address) {
-  for (std::size_t i = 0; i < vars.size(); ++i)
-    if (vars[i].address == address) return "var #" + std::to_string(i);
-  return DescribeAddress(address);
+  TextBuffer out;
+  AppendVar(out, address);
+  return std::string(out.view());
 }
 
 bool Host::HasOutcome() const {
@@ -225,17 +357,27 @@ HostCall::HostCall(const char* name)
     : name_(name), host_(ActiveHost()), tracing_(host_.transcript.on()) {
   ++g_hostDepth;
   if (tracing_) {
-    line_ = host_.currentTick == 0 ? "load " : std::to_string(host_.currentTick) + " ";
-    line_ += name;
-    line_ += '(';
+    TextBuffer& l = line();
+    start_ = l.size();
+    l.Append(host_.transcript.TickPrefix(host_.currentTick));
+    l.Append(name);
+    l.Append('(');
   }
 }
 
 HostCall::~HostCall() {
-  if (tracing_) {
-    if (!line_.empty()) host_.transcript.Emit(line_ + ")");
+  if (tracing_ && !done_) {
+    line().Append(')');
+    Finish();
   }
   --g_hostDepth;
+}
+
+void HostCall::Finish() {
+  TextBuffer& l = line();
+  host_.transcript.Emit(l.view().substr(start_));
+  l.Truncate(start_);
+  done_ = true;
 }
 
 bool HostCall::IgnoresNull(const void* address) {
@@ -244,15 +386,10 @@ bool HostCall::IgnoresNull(const void* address) {
   return true;
 }
 
-void HostCall::Sep() {
-  if (!first_) line_ += ", ";
-  first_ = false;
-}
-
 HostCall& HostCall::Ref(const HostObjectRef* ref) {
   if (tracing_) {
     Sep();
-    line_ += host_.Describe(ref);
+    host_.AppendDescription(line(), ref);
   }
   return *this;
 }
@@ -260,7 +397,7 @@ HostCall& HostCall::Ref(const HostObjectRef* ref) {
 HostCall& HostCall::NewRef(const void* ref) {
   if (tracing_) {
     Sep();
-    line_ += host_.DescribeAddress(ref);
+    host_.AppendAddress(line(), ref);
   }
   return *this;
 }
@@ -268,7 +405,7 @@ HostCall& HostCall::NewRef(const void* ref) {
 HostCall& HostCall::Var(const void* address) {
   if (tracing_) {
     Sep();
-    line_ += host_.DescribeVar(address);
+    host_.AppendVar(line(), address);
   }
   return *this;
 }
@@ -276,7 +413,7 @@ HostCall& HostCall::Var(const void* address) {
 HostCall& HostCall::Int(std::int64_t v) {
   if (tracing_) {
     Sep();
-    line_ += std::to_string(v);
+    line().AppendInt(v);
   }
   return *this;
 }
@@ -284,7 +421,7 @@ HostCall& HostCall::Int(std::int64_t v) {
 HostCall& HostCall::Str(const char* s) {
   if (tracing_) {
     Sep();
-    line_ += QuoteString(s);
+    AppendQuoted(line(), s);
   }
   return *this;
 }
@@ -292,14 +429,15 @@ HostCall& HostCall::Str(const char* s) {
 HostCall& HostCall::Text(const std::string& s) {
   if (tracing_) {
     Sep();
-    line_ += s;
+    line().Append(s);
   }
   return *this;
 }
 
 void HostCall::ResultText(const std::string& text) {
-  host_.transcript.Emit(line_ + ") = " + text);
-  line_.clear();
+  BeginResult();
+  line().Append(text);
+  Finish();
 }
 
 }  // namespace gamehost

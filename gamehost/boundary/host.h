@@ -4,19 +4,50 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "host_api.h"
 #include "boundary/host_refs.h"
+#include "host_api.h"
 #include "world/world.h"
 
 namespace gamehost {
 
-// One line per host call, in a form that does not depend on addresses.
+// Text built piece by piece in memory that is kept from line to line: appending allocates only
+// while the buffer grows to the longest line.
+class TextBuffer {
+ public:
+  void Append(const char* text, std::size_t n) {
+    Reserve(n);
+    std::memcpy(data_.get() + size_, text, n);
+    size_ += n;
+  }
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  void Append(char c) {
+    Reserve(1);
+    data_[size_++] = c;
+  }
+  void AppendInt(std::int64_t v);
+  std::string_view view() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  void Truncate(std::size_t size) { size_ = size; }
+
+ private:
+  void Reserve(std::size_t n) {
+    if (size_ + n > capacity_) Grow(n);
+  }
+  void Grow(std::size_t n);
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
+// One line per host call, in a form that does not depend on addresses. A traced run builds
+// every line in one reused buffer and writes the file in large blocks: no allocation per call.
 class Transcript {
  public:
   enum class Mode { Off, Memory, File };
@@ -25,17 +56,31 @@ class Transcript {
   void ToMemory();
   bool ToFile(const std::string& path);  // false when the file cannot be created
   bool on() const { return mode_ != Mode::Off; }
-  void Emit(const std::string& line);
+  void Emit(std::string_view line);
   const std::vector<std::string>& lines() const { return lines_; }
   void Clear() { lines_.clear(); }
+  // Writes what is buffered to the file; false on a write error.
+  bool Flush();
   bool Close();  // flushes the file; false on a write error
+
+  // The buffer that the calls build their lines in (see HostCall).
+  TextBuffer& scratch() { return scratch_; }
+  // What a line of the tick starts with: "load " while the module loads, else "TICK ".
+  std::string_view TickPrefix(std::int64_t tick);
 
  private:
   Mode mode_ = Mode::Off;
   std::vector<std::string> lines_;
   std::FILE* file_ = nullptr;
+  TextBuffer pending_;  // lines not yet written to the file
+  TextBuffer scratch_;
+  TextBuffer prefix_;
+  std::int64_t prefixTick_ = 0;
   bool failed_ = false;
 };
+
+// The transcript form of a string the module passed: quoted, escaped.
+void AppendQuoted(TextBuffer& out, const char* s);
 
 struct MissingName {
   RefKind wanted;
@@ -80,14 +125,23 @@ class Host {
   int UnitTypeOf(const HostObjectRef* ref) const;
   int UpgradeOf(const HostObjectRef* ref) const;
 
-  // Transcript forms.
+  // Transcript forms, appended to out or returned.
+  void AppendDescription(TextBuffer& out, const HostObjectRef* ref) const;
+  void AppendAddress(TextBuffer& out, const void* address);  // "@N": N-th distinct address
+  void AppendVar(TextBuffer& out, const void* address);
   std::string Describe(const HostObjectRef* ref) const;
-  std::string DescribeAddress(const void* address);  // "@N": N-th distinct address seen
+  std::string DescribeAddress(const void* address);
   std::string DescribeVar(const void* address);
 
   bool HasOutcome() const;
 
  private:
+  struct NamedDescription {
+    std::string name, text;
+  };
+  void AppendNamed(TextBuffer& out, RefKind kind, std::uint32_t index,
+                   const std::string& name) const;
+  mutable std::vector<NamedDescription> named_[4];  // groups, zones, unit types, upgrades
   std::unordered_map<const void*, int> ordinals_;
   std::vector<std::string> warned_;
 };
@@ -125,18 +179,31 @@ class HostCall {
 
   template <class T>
   T Result(T v) {
-    if (tracing_) ResultText(std::to_string(static_cast<std::int64_t>(v)));
+    if (tracing_) {
+      BeginResult();
+      line().AppendInt(static_cast<std::int64_t>(v));
+      Finish();
+    }
     return v;
   }
   void ResultText(const std::string& text);
 
  private:
-  void Sep();
+  // The call's line is the tail of the transcript's buffer from start_, so that a host call
+  // made inside another builds its own line after the outer one's and takes it away again.
+  TextBuffer& line() { return host_.transcript.scratch(); }
+  void Sep() {
+    if (!first_) line().Append(", ", 2);
+    first_ = false;
+  }
+  void BeginResult() { line().Append(") = ", 4); }
+  void Finish();  // emits the line and takes it off the buffer
   const char* name_;
   Host& host_;
   bool tracing_;
   bool first_ = true;
-  std::string line_;
+  bool done_ = false;
+  std::size_t start_ = 0;
 };
 
 std::string QuoteString(const char* s);
