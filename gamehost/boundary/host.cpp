@@ -169,6 +169,31 @@ void Host::FillMissing(HostObjectRef* ref, RefKind wanted, const std::string& na
        source + " lacks");
 }
 
+int Host::IndexNamed(RefKind kind, const std::string& name) {
+  switch (kind) {
+    case RefKind::Group:
+      return world.FindGroup(name);
+    case RefKind::Zone:
+      return world.FindZone(name);
+    case RefKind::UnitType:
+      return world.UnitTypeNamed(name);
+    case RefKind::Upgrade:
+      return world.UpgradeNamed(name);
+    case RefKind::Formation:
+      return world.AddFormation(name);  // formations are game data the stand-in does not list
+    default:
+      return -1;
+  }
+}
+
+std::optional<Circle> Host::CircleOf(const HostObjectRef* ref) const {
+  RefValue v = ReadRef(ref);
+  if (v.kind == RefKind::Point) return Circle{v.x, v.y, v.radius, -1};
+  int z = ZoneOf(ref);
+  if (z < 0) return std::nullopt;
+  return world.ZoneCircle(z);
+}
+
 int Host::GroupOf(const HostObjectRef* ref) const {
   RefValue v = ReadRef(ref);
   return v.kind == RefKind::Group && v.index < world.groups.size() ? static_cast<int>(v.index) : -1;
@@ -349,6 +374,19 @@ bool Host::HasOutcome() const {
   for (const MissionEvent& e : events)
     if (e.kind == MissionEvent::Kind::Victory || e.kind == MissionEvent::Kind::Defeat) return true;
   return false;
+}
+
+void RegisterByName(const char* function, RefKind kind, HostObjectRef* ref, const char* name) {
+  HostCall call(function);
+  call.NewRef(ref).Str(name);
+  if (call.IgnoresNull(ref)) return;
+  Host& h = call.host();
+  const std::string wanted = SafeString(name);
+  const int index = h.IndexNamed(kind, wanted);
+  if (index < 0)
+    h.FillMissing(ref, kind, wanted);
+  else
+    FillRef(ref, kind, static_cast<std::uint32_t>(index));
 }
 
 // ---- HostCall ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -120,6 +121,12 @@ class Host {
   // Fills ref for a name the map or game data lacks, and warns once.
   void FillMissing(HostObjectRef* ref, RefKind wanted, const std::string& name);
 
+  // What a registration by name finds: the index of the map object or game-data code of that
+  // kind, or -1 for a name that the map or the listed game data lacks.
+  int IndexNamed(RefKind kind, const std::string& name);
+
+  // The circle that a zone reference or a module's point record stands for; none for others.
+  std::optional<Circle> CircleOf(const HostObjectRef* ref) const;
   int GroupOf(const HostObjectRef* ref) const;
   int ZoneOf(const HostObjectRef* ref) const;
   int UnitTypeOf(const HostObjectRef* ref) const;
@@ -205,6 +212,10 @@ class HostCall {
   bool done_ = false;
   std::size_t start_ = 0;
 };
+
+// A whole registration by name: the transcript line, the null check, and ref filled for the
+// object of that kind and name, or as missing.
+void RegisterByName(const char* function, RefKind kind, HostObjectRef* ref, const char* name);
 
 std::string QuoteString(const char* s);
 

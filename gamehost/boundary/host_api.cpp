@@ -3,82 +3,29 @@
 
 #include "boundary/host.h"
 
-using gamehost::ActiveHost;
-using gamehost::FillRef;
 using gamehost::Host;
 using gamehost::HostCall;
 using gamehost::MissionEvent;
 using gamehost::RefKind;
+using gamehost::RegisterByName;
 using gamehost::SafeString;
-
-namespace {
-
-// Unit types and upgrades are accepted under any code unless the scenario lists its game data.
-int GameDataIndex(Host& h, RefKind kind, const std::string& code) {
-  auto& world = h.world;
-  if (kind == RefKind::UnitType) {
-    int i = world.FindUnitType(code);
-    return i >= 0 || world.dataListed ? i : world.AddUnitType(code);
-  }
-  int i = world.FindUpgrade(code);
-  return i >= 0 || world.dataListed ? i : world.AddUpgrade(code);
-}
-
-// A registration has nowhere to write without a reference: it is the module's fault, told once.
-void RegisterGameData(const char* fn, RefKind kind, HostObjectRef* ref, const char* code) {
-  HostCall call(fn);
-  call.NewRef(ref).Str(code);
-  Host& h = call.host();
-  if (call.IgnoresNull(ref)) return;
-  std::string name = SafeString(code);
-  int i = GameDataIndex(h, kind, name);
-  if (i < 0)
-    h.FillMissing(ref, kind, name);
-  else
-    FillRef(ref, kind, static_cast<std::uint32_t>(i));
-}
-
-std::int32_t CountInZoneRef(Host& h, const HostObjectRef* zone, std::int32_t nation) {
-  gamehost::RefValue v = gamehost::ReadRef(zone);
-  if (v.kind == RefKind::Point) return h.world.CountInCircle(v.x, v.y, v.radius, nation);
-  int z = h.ZoneOf(zone);
-  return z < 0 ? 0 : h.world.CountInZone(z, nation);
-}
-
-}  // namespace
 
 extern "C" {
 
 HOSTFN void HOSTCALL RegisterUnits(HostObjectRef* group, const char* name) {
-  HostCall call("RegisterUnits");
-  call.NewRef(group).Str(name);
-  Host& h = call.host();
-  if (call.IgnoresNull(group)) return;
-  int g = h.world.FindGroup(SafeString(name));
-  if (g < 0)
-    h.FillMissing(group, RefKind::Group, SafeString(name));
-  else
-    FillRef(group, RefKind::Group, static_cast<std::uint32_t>(g));
+  RegisterByName("RegisterUnits", RefKind::Group, group, name);
 }
 
 HOSTFN void HOSTCALL RegisterVisibleZone(HostObjectRef* zone, const char* name) {
-  HostCall call("RegisterVisibleZone");
-  call.NewRef(zone).Str(name);
-  Host& h = call.host();
-  if (call.IgnoresNull(zone)) return;
-  int z = h.world.FindZone(SafeString(name));
-  if (z < 0)
-    h.FillMissing(zone, RefKind::Zone, SafeString(name));
-  else
-    FillRef(zone, RefKind::Zone, static_cast<std::uint32_t>(z));
+  RegisterByName("RegisterVisibleZone", RefKind::Zone, zone, name);
 }
 
 HOSTFN void HOSTCALL RegisterUnitType(HostObjectRef* type, const char* code) {
-  RegisterGameData("RegisterUnitType", RefKind::UnitType, type, code);
+  RegisterByName("RegisterUnitType", RefKind::UnitType, type, code);
 }
 
 HOSTFN void HOSTCALL RegisterUpgrade(HostObjectRef* upgrade, const char* code) {
-  RegisterGameData("RegisterUpgrade", RefKind::Upgrade, upgrade, code);
+  RegisterByName("RegisterUpgrade", RefKind::Upgrade, upgrade, code);
 }
 
 HOSTFN void HOSTCALL RegisterVar(void* address, int32_t size) {
@@ -104,7 +51,7 @@ HOSTFN void HOSTCALL EnableUnit(HostNation nation, HostObjectRef* type, int32_t 
   call.Int(nation).Ref(type).Int(state);
   Host& h = call.host();
   int t = h.UnitTypeOf(type);
-  if (t >= 0) h.world.typeEnabled[{nation, t}] = state;
+  if (t >= 0) h.world.EnableUnitType(nation, t, state != 0);
 }
 
 HOSTFN void HOSTCALL DisableUpgrade(HostNation nation, HostObjectRef* upgrade) {
@@ -112,7 +59,7 @@ HOSTFN void HOSTCALL DisableUpgrade(HostNation nation, HostObjectRef* upgrade) {
   call.Int(nation).Ref(upgrade);
   Host& h = call.host();
   int u = h.UpgradeOf(upgrade);
-  if (u >= 0) h.world.upgradeDisabled.insert({nation, u});
+  if (u >= 0) h.world.EnableUpgrade(nation, u, false);
 }
 
 HOSTFN void HOSTCALL InitialUpgrade(const char* group, const char* upgrade) {
@@ -122,7 +69,7 @@ HOSTFN void HOSTCALL InitialUpgrade(const char* group, const char* upgrade) {
   std::string g = SafeString(group), u = SafeString(upgrade);
   if (h.world.FindGroup(g) < 0)
     h.Warn("the module grants an upgrade to group \"" + g + "\", which the scenario's map lacks");
-  if (GameDataIndex(h, RefKind::Upgrade, u) < 0)
+  if (h.world.UpgradeNamed(u) < 0)
     h.Warn("the module grants upgrade \"" + u + "\", which the scenario's game data lacks");
   h.world.initialUpgrades.emplace_back(std::move(g), std::move(u));
 }
@@ -151,7 +98,8 @@ HOSTFN int32_t HOSTCALL GetTotalAmount1(HostObjectRef* type, HostNation nation) 
 HOSTFN int32_t HOSTCALL GetUnitsAmount0(HostObjectRef* zone, HostNation nation) {
   HostCall call("GetUnitsAmount0");
   call.Ref(zone).Int(nation);
-  return call.Result(CountInZoneRef(call.host(), zone, nation));
+  const std::optional<gamehost::Circle> c = call.host().CircleOf(zone);
+  return call.Result(c ? call.host().world.CountInCircle(*c, nation) : 0);
 }
 
 HOSTFN HostBool HOSTCALL Trigg(int32_t trigger) {

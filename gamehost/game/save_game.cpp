@@ -242,8 +242,6 @@ constexpr std::int64_t Big = 100000000;
 // Values that the world's arithmetic relies on, as a scenario bounds them. The checksum only
 // catches accidents: a file from outside may carry any number that parses, and one past these
 // limits divides by zero or overflows once the game goes on.
-constexpr std::int64_t MaxCoordinate = 65535;
-
 void InRange(std::int64_t v, std::int64_t lo, std::int64_t hi) {
   if (v < lo || v > hi) throw Malformed{};
 }

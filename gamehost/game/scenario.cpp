@@ -93,7 +93,6 @@ std::vector<const toml::table*> Tables(const toml::table& table, const char* key
   return out;
 }
 
-constexpr std::int64_t MaxCoordinate = 65535;  // the modules' point records hold 16 bits
 constexpr std::int64_t MaxUnits = 100000;
 
 UnitBatch ReadBatch(const toml::table& t, const std::string& context) {
@@ -361,22 +360,9 @@ bool ApplyEvent(World& world, const TimelineEvent& e) {
     case TimelineEvent::Action::Order: {
       int g = world.FindGroup(e.group);
       if (g < 0) return true;  // a loaded game's map may lack the group that the timeline names
-      const std::vector<UnitId>& members = world.groups[g].units;
-      if (members.empty()) return true;
-      // The group keeps its shape: each unit heads for the point plus its offset from the centre.
-      std::int64_t sx = 0, sy = 0;
-      for (UnitId id : members) {
-        sx += world.units[id - 1].x;
-        sy += world.units[id - 1].y;
-      }
-      std::int64_t n = static_cast<std::int64_t>(members.size());
-      std::int32_t cx = static_cast<std::int32_t>(sx / n), cy = static_cast<std::int32_t>(sy / n);
-      for (UnitId id : members) {
-        Unit& u = world.units[id - 1];
-        u.hasOrder = true;
-        u.orderX = std::clamp<std::int32_t>(e.x + u.x - cx, 0, MaxCoordinate);
-        u.orderY = std::clamp<std::int32_t>(e.y + u.y - cy, 0, MaxCoordinate);
-      }
+      // The group keeps its shape: its centre heads for the point.
+      if (const std::optional<Point> c = world.Centre(g))
+        world.ShiftGroup(g, std::int64_t{e.x} - c->x, std::int64_t{e.y} - c->y);
       return true;
     }
     case TimelineEvent::Action::Remove: {

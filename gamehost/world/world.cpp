@@ -130,14 +130,113 @@ void World::Kill(UnitId id) {
   ++revision;
 }
 
-void World::OrderGroup(int group, std::int32_t x, std::int32_t y) {
-  for (UnitId id : groups[group].units) {
-    Unit& u = units[id - 1];
-    u.hasOrder = true;
-    u.orderX = x;
-    u.orderY = y;
+const Unit* World::UnitAt(int group, std::int32_t position) const {
+  const std::vector<UnitId>& members = groups[static_cast<std::size_t>(group)].units;
+  if (position < 0 || position >= static_cast<std::int32_t>(members.size())) return nullptr;
+  return FindUnit(members[static_cast<std::size_t>(position)]);
+}
+
+UnitId World::MakeUnit(std::int32_t nation, int type, std::int64_t x, std::int64_t y, int group) {
+  Unit u;
+  u.nation = nation;
+  u.type = type;
+  u.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, MaxCoordinate));
+  u.y = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, MaxCoordinate));
+  u.strength = u.fullStrength = rules.producedStrength;
+  u.attack = rules.producedAttack;
+  u.speed = rules.producedSpeed;
+  return AddUnit(u, group);
+}
+
+int World::UnitTypeNamed(const std::string& code) {
+  int i = FindUnitType(code);
+  return i >= 0 || dataListed ? i : AddUnitType(code);
+}
+
+int World::UpgradeNamed(const std::string& code) {
+  int i = FindUpgrade(code);
+  return i >= 0 || dataListed ? i : AddUpgrade(code);
+}
+
+void World::EnableUnitType(std::int32_t nation, int type, bool enabled) {
+  typeEnabled[{nation, type}] = enabled ? 1 : 0;
+}
+
+void World::EnableUpgrade(std::int32_t nation, int upgrade, bool enabled) {
+  if (enabled)
+    upgradeDisabled.erase({nation, upgrade});
+  else
+    upgradeDisabled.insert({nation, upgrade});
+}
+
+// ---- Orders -----------------------------------------------------------------------------------
+
+// A new order replaces whatever the unit was walking to, a building to enter or to repair too.
+void World::Order(Unit& u, std::int64_t x, std::int64_t y) {
+  if (!u.alive || u.building || u.inside) return;
+  u.hasOrder = true;
+  u.orderX = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, MaxCoordinate));
+  u.orderY = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, MaxCoordinate));
+  u.entering = 0;
+  u.repairing = 0;
+}
+
+void World::OrderGroup(int group, std::int64_t x, std::int64_t y, std::int32_t nation) {
+  for (UnitId id : groups[static_cast<std::size_t>(group)].units) {
+    Unit& u = units[static_cast<std::size_t>(id - 1)];
+    if (nation == AnyNation || u.nation == nation) Order(u, x, y);
   }
 }
+
+void World::ShiftGroup(int group, std::int64_t dx, std::int64_t dy, std::int32_t nation) {
+  for (UnitId id : groups[static_cast<std::size_t>(group)].units) {
+    Unit& u = units[static_cast<std::size_t>(id - 1)];
+    if (nation == AnyNation || u.nation == nation) Order(u, u.x + dx, u.y + dy);
+  }
+}
+
+void World::StepGroupToward(int group, std::int32_t nation, std::int64_t x, std::int64_t y,
+                            std::int32_t stride) {
+  const std::optional<Point> c = Centre(group, nation);
+  if (!c) return;
+  std::int64_t dx = x - c->x, dy = y - c->y;
+  const std::int32_t dist = IntegerSqrt(dx * dx + dy * dy);
+  if (dist > stride && dist > 0) {
+    dx = dx * std::max(stride, 0) / dist;
+    dy = dy * std::max(stride, 0) / dist;
+  }
+  ShiftGroup(group, dx, dy, nation);
+}
+
+bool World::Attack(int group, const Circle& target, std::int32_t nation, bool& outnumbered) {
+  const std::int32_t attackers = GroupCountOf(group, nation);
+  std::int32_t enemies = 0;
+  for (const Unit& u : units) enemies += u.alive && u.nation != nation && InCircle(u, target);
+  const bool attack = attackers > 0 && enemies > 0;
+  if (attack) OrderGroup(group, target.x, target.y, nation);
+  outnumbered = attack && enemies > attackers;
+  return attack;
+}
+
+std::optional<Point> World::Centre(int group, std::int32_t nation) const {
+  std::int64_t sx = 0, sy = 0, n = 0;
+  for (UnitId id : groups[static_cast<std::size_t>(group)].units) {
+    const Unit& u = units[static_cast<std::size_t>(id - 1)];
+    if (nation != AnyNation && u.nation != nation) continue;
+    sx += u.x;
+    sy += u.y;
+    ++n;
+  }
+  if (n == 0) return std::nullopt;
+  return Point{static_cast<std::int32_t>(sx / n), static_cast<std::int32_t>(sy / n)};
+}
+
+Circle World::ZoneCircle(int zone) const {
+  const Zone& z = zones[static_cast<std::size_t>(zone)];
+  return {z.x, z.y, z.radius, zone};
+}
+
+// ---- Counts and groups ------------------------------------------------------------------------
 
 std::int32_t World::GroupCount(int group) const {
   return static_cast<std::int32_t>(groups[group].units.size());
@@ -148,6 +247,25 @@ std::int32_t World::CountInCircle(std::int32_t x, std::int32_t y, std::int32_t r
   std::int32_t n = 0;
   for (const Unit& u : units) n += u.alive && u.nation == nation && InCircle(u, x, y, radius);
   return n;
+}
+
+std::int32_t World::GroupCountOf(int group, std::int32_t nation) const {
+  std::int32_t n = 0;
+  for (UnitId id : groups[static_cast<std::size_t>(group)].units)
+    n += units[static_cast<std::size_t>(id - 1)].nation == nation;
+  return n;
+}
+
+std::int32_t World::GroupCountIn(int group, const Circle& circle) const {
+  std::int32_t n = 0;
+  for (UnitId id : groups[static_cast<std::size_t>(group)].units)
+    n += InCircle(units[static_cast<std::size_t>(id - 1)], circle);
+  return n;
+}
+
+std::int32_t World::CountInCircle(const Circle& circle, std::int32_t nation) const {
+  if (circle.zone >= 0) return CountInZone(circle.zone, nation);
+  return CountInCircle(circle.x, circle.y, circle.radius, nation);
 }
 
 std::int32_t World::CountInZone(int zone, std::int32_t nation) const {
@@ -179,6 +297,63 @@ std::int32_t World::CountOfType(int type, std::int32_t nation) const {
   for (const Unit& u : units) n += u.alive && u.type == type && u.nation == nation;
   return n;
 }
+
+std::int32_t World::CountOfType(int type, std::int32_t nation, const Circle& within) const {
+  std::int32_t n = 0;
+  for (const Unit& u : units)
+    n += u.alive && u.type == type && u.nation == nation && InCircle(u, within);
+  return n;
+}
+
+void World::RemoveFromGroup(int group, std::int32_t position) {
+  std::vector<UnitId>& members = groups[static_cast<std::size_t>(group)].units;
+  if (position >= 0 && position < static_cast<std::int32_t>(members.size()))
+    members.erase(members.begin() + position);
+}
+
+void World::MoveGroupInto(int from, int to) {
+  if (from == to) return;
+  std::vector<UnitId>& source = groups[static_cast<std::size_t>(from)].units;
+  std::vector<UnitId>& target = groups[static_cast<std::size_t>(to)].units;
+  for (UnitId id : source)
+    if (std::find(target.begin(), target.end(), id) == target.end()) target.push_back(id);
+  source.clear();
+}
+
+// ---- Selections -------------------------------------------------------------------------------
+
+void World::SelectGroup(int group, bool add) {
+  std::map<std::int32_t, std::vector<UnitId>> byNation;
+  for (UnitId id : groups[static_cast<std::size_t>(group)].units)
+    byNation[units[static_cast<std::size_t>(id - 1)].nation].push_back(id);
+  for (const auto& [nation, chosen] : byNation) Select(nation, chosen, add);
+}
+
+std::vector<UnitId> World::UnitsOfType(int type, std::int32_t nation, const Circle* within) const {
+  std::vector<UnitId> out;
+  for (const Unit& u : units) {
+    if (!u.alive || u.inside || u.type != type || u.nation != nation) continue;
+    if (within && !InCircle(u, *within)) continue;
+    out.push_back(u.id);
+  }
+  return out;
+}
+
+std::int32_t World::SaveSelection(std::int32_t nation, int group, bool add) {
+  std::vector<UnitId>& members = groups[static_cast<std::size_t>(group)].units;
+  if (!add) members.clear();
+  for (UnitId id : selections[nation])
+    if (std::find(members.begin(), members.end(), id) == members.end()) members.push_back(id);
+  return static_cast<std::int32_t>(members.size());
+}
+
+void World::SendSelection(std::int32_t nation, std::int32_t x, std::int32_t y) {
+  auto it = selections.find(nation);
+  if (it == selections.end()) return;
+  for (UnitId id : it->second) Order(units[static_cast<std::size_t>(id - 1)], x, y);
+}
+
+// ---- Movement and combat ----------------------------------------------------------------------
 
 void World::Move() {
   bool moved = false;
@@ -390,24 +565,57 @@ bool World::CanProduce(int group) const {
   return !g.units.empty() && time >= g.nextProduction;
 }
 
+Point World::PlaceBeside(const Unit& producer, std::int32_t k) const {
+  const std::int64_t x = std::int64_t{producer.x} + 60 + k % 4 * 20;
+  const std::int64_t y = std::int64_t{producer.y} + 60 + k / 4 % 4 * 20;
+  return {static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, MaxCoordinate)),
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, MaxCoordinate))};
+}
+
 UnitId World::Produce(int producers, int type, int destination) {
   if (!CanProduce(producers)) return 0;
-  Group& g = groups[producers];
-  const Unit& producer = units[g.units.front() - 1];
-  // New units stand in a 4 x 4 square beside the producer, filled row by row and then again.
-  const std::int32_t k = g.produced++;
-  Unit u;
-  u.nation = producer.nation;
-  u.type = type;
-  u.x = std::clamp<std::int32_t>(producer.x + 60 + k % 4 * 20, 0, 65535);
-  u.y = std::clamp<std::int32_t>(producer.y + 60 + k / 4 % 4 * 20, 0, 65535);
-  u.strength = u.fullStrength = rules.producedStrength;
-  u.attack = rules.producedAttack;
-  u.speed = rules.producedSpeed;
+  Group& g = groups[static_cast<std::size_t>(producers)];
+  const Unit& producer = units[static_cast<std::size_t>(g.units.front() - 1)];
+  const Point at = PlaceBeside(producer, g.produced++);
   const std::int32_t period = g.productionPeriod > 0 ? g.productionPeriod : rules.productionPeriod;
   g.nextProduction =
       static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{time} + period, INT32_MAX));
-  return AddUnit(u, destination);
+  return MakeUnit(producer.nation, type, at.x, at.y, destination);
+}
+
+std::int32_t World::ProduceAt(UnitId building, int type, std::int32_t amount) {
+  const Unit* b = FindUnit(building);
+  if (!b || !b->alive || amount <= 0) return 0;
+  const Unit producer = *b;  // MakeUnit grows the units, which may move *b
+  const std::int32_t n = std::min(amount, MaxProducedAtOnce);
+  for (std::int32_t k = 0; k < n; ++k) {
+    const Point at = PlaceBeside(producer, k);
+    MakeUnit(producer.nation, type, at.x, at.y, -1);
+  }
+  return n;
+}
+
+// ---- Host timers ------------------------------------------------------------------------------
+
+void World::RunTimer(std::int32_t timer, std::int32_t period) {
+  if (timer < 0 || timer >= static_cast<std::int32_t>(timers.size())) return;
+  // Past the largest game time the timer never runs out (the sum would wrap round below it).
+  const std::int64_t end = std::min<std::int64_t>(std::int64_t{time} + period, INT32_MAX);
+  timers[static_cast<std::size_t>(timer)] = {true, false, static_cast<std::int32_t>(end)};
+}
+
+bool World::TimerRunOut(std::int32_t timer) const {
+  if (timer < 0 || timer >= static_cast<std::int32_t>(timers.size())) return false;
+  const HostTimer& t = timers[static_cast<std::size_t>(timer)];
+  return t.running && time >= t.end;
+}
+
+bool World::TimerRunOutFirst(std::int32_t timer) {
+  if (!TimerRunOut(timer)) return false;
+  HostTimer& t = timers[static_cast<std::size_t>(timer)];
+  if (t.reported) return false;
+  t.reported = true;
+  return true;
 }
 
 void World::SetBuildingCollector(std::int32_t nation, int group) {
@@ -494,27 +702,28 @@ void World::RunScripts() {
     for (; s.current < s.steps.size(); ++s.current) {
       // The target of the step is the centre of what is left of it.
       const ScriptStep& step = s.steps[s.current];
-      std::int64_t sx = 0, sy = 0, n = 0;
-      if (step.zone >= 0) {
-        const Zone& z = zones[step.zone];
-        for (const Unit& u : units)
-          if (u.alive && u.nation != own && InCircle(u, z.x, z.y, z.radius)) {
-            sx += u.x;
-            sy += u.y;
-            ++n;
-          }
-      } else if (step.hunt >= 0) {
-        for (UnitId id : groups[step.hunt].units) {
-          sx += units[id - 1].x;
-          sy += units[id - 1].y;
-          ++n;
-        }
-      }
-      if (n == 0) continue;
-      OrderGroup(s.group, static_cast<std::int32_t>(sx / n), static_cast<std::int32_t>(sy / n));
+      std::optional<Point> target;
+      if (step.zone >= 0)
+        target = EnemyCentre(ZoneCircle(step.zone), own);
+      else if (step.hunt >= 0)
+        target = Centre(step.hunt);
+      if (!target) continue;
+      OrderGroup(s.group, target->x, target->y);
       break;
     }
   }
+}
+
+std::optional<Point> World::EnemyCentre(const Circle& circle, std::int32_t nation) const {
+  std::int64_t sx = 0, sy = 0, n = 0;
+  for (const Unit& u : units)
+    if (u.alive && u.nation != nation && InCircle(u, circle)) {
+      sx += u.x;
+      sy += u.y;
+      ++n;
+    }
+  if (n == 0) return std::nullopt;
+  return Point{static_cast<std::int32_t>(sx / n), static_cast<std::int32_t>(sy / n)};
 }
 
 }  // namespace gamehost

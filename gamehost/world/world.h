@@ -17,6 +17,18 @@
 //  - buildings: a unit sent into a building goes in on arrival if the building has room; a unit
 //    sent to repair one gives back `repairPerTick` strength each tick within `reach` of it.
 //  - production: a producer group makes a unit at most once per production period.
+//
+// Rules of the mission, one home each (the host functions only translate to them):
+//  - an order (World::Order): a unit walks to the point, held to the map; it drops a building
+//    it was walking to enter or to repair. Buildings and the units inside them take no order.
+//  - a produced or created unit (World::MakeUnit) has the rules' produced strength, attack and
+//    speed, and stands on the map; production places it beside its producer (PlaceBeside).
+//  - the centre of a group (World::Centre) is the mean of its units' positions, rounded toward
+//    zero; a group without units has none.
+//  - a circle is a zone of the map or a point and radius that a module made; a unit is inside
+//    when its distance to the centre is at most the radius.
+//  - game-data codes: any code is a unit type or an upgrade, unless the scenario lists its game
+//    data (World::UnitTypeNamed, World::UpgradeNamed).
 #pragma once
 
 #include <array>
@@ -31,6 +43,23 @@
 namespace gamehost {
 
 using UnitId = std::int32_t;  // 1-based; 0 means no unit
+
+// Map coordinates run from 0 to MaxCoordinate: the modules' point records hold 16 bits.
+constexpr std::int32_t MaxCoordinate = 65535;
+
+// In a nation argument: units of every nation.
+constexpr std::int32_t AnyNation = -1;
+
+struct Point {
+  std::int32_t x = 0, y = 0;
+};
+
+// A circle of the map: one of the map's zones (zone its index), or a point and radius that a
+// module made (zone -1).
+struct Circle {
+  std::int32_t x = 0, y = 0, radius = 0;
+  int zone = -1;
+};
 
 struct Unit {
   UnitId id = 0;
@@ -115,6 +144,7 @@ struct Rules {
 };
 
 constexpr std::int32_t MaxTopZones = 1000;  // a module's danger map holds one byte per top zone
+constexpr std::int32_t MaxProducedAtOnce = 100;
 
 class World {
  public:
@@ -155,19 +185,53 @@ class World {
   int AddUnitType(const std::string& code);  // the index of the code, added if new
   int AddUpgrade(const std::string& code);
   int AddDynamicGroup();
+  // The index of a game-data code: found, or added while the scenario lists no game data; -1
+  // for a code that the listed data lacks.
+  int UnitTypeNamed(const std::string& code);
+  int UpgradeNamed(const std::string& code);
+  void EnableUnitType(std::int32_t nation, int type, bool enabled);
+  void EnableUpgrade(std::int32_t nation, int upgrade, bool enabled);
 
   UnitId AddUnit(Unit unit, int group);  // group -1: in no group
+  // A unit that production or a module makes: the rules' produced strength, attack and speed,
+  // at (x, y) held to the map.
+  UnitId MakeUnit(std::int32_t nation, int type, std::int64_t x, std::int64_t y, int group);
   void Kill(UnitId id);
   Unit* FindUnit(UnitId id);
   const Unit* FindUnit(UnitId id) const;
+  // The unit at that position of the group; null past its end.
+  const Unit* UnitAt(int group, std::int32_t position) const;
 
-  void OrderGroup(int group, std::int32_t x, std::int32_t y);
+  // Orders. The one rule of an order is Order; the others choose units and points for it.
+  void Order(Unit& unit, std::int64_t x, std::int64_t y);
+  // Every unit of the group (of the nation only, unless AnyNation) to the point.
+  void OrderGroup(int group, std::int64_t x, std::int64_t y, std::int32_t nation = AnyNation);
+  // Every unit of the group (of the nation) by the same step: the group keeps its shape.
+  void ShiftGroup(int group, std::int64_t dx, std::int64_t dy, std::int32_t nation = AnyNation);
+  // The group's units of the nation step together toward the point, at most `stride` far.
+  void StepGroupToward(int group, std::int32_t nation, std::int64_t x, std::int64_t y,
+                       std::int32_t stride);
+  // The group's units of the nation attack the units of other nations inside the circle: true
+  // when they have any there to attack. outnumbered: the enemy there outnumbers them.
+  bool Attack(int group, const Circle& target, std::int32_t nation, bool& outnumbered);
+
+  std::optional<Point> Centre(int group, std::int32_t nation = AnyNation) const;
+  Circle ZoneCircle(int zone) const;
 
   std::int32_t GroupCount(int group) const;
+  std::int32_t GroupCountOf(int group, std::int32_t nation) const;
+  std::int32_t GroupCountIn(int group, const Circle& circle) const;
   std::int32_t CountInZone(int zone, std::int32_t nation) const;
   std::int32_t CountInCircle(std::int32_t x, std::int32_t y, std::int32_t radius,
                              std::int32_t nation) const;
+  std::int32_t CountInCircle(const Circle& circle, std::int32_t nation) const;
   std::int32_t CountOfType(int type, std::int32_t nation) const;
+  std::int32_t CountOfType(int type, std::int32_t nation, const Circle& within) const;
+
+  // Group membership. A unit is in a group once.
+  void RemoveFromGroup(int group, std::int32_t position);
+  // Every unit of `from` joins `to` (those already there keep their place) and leaves `from`.
+  void MoveGroupInto(int from, int to);
 
   void Step();
 
@@ -190,6 +254,19 @@ class World {
   // One unit of the type, of the producer's nation, beside the group's first unit, into the
   // destination group; starts the producer's next period. 0 when the group cannot produce now.
   UnitId Produce(int producers, int type, int destination);
+  // Up to MaxProducedAtOnce units of the type, of the building's nation, beside it and in no
+  // group; the number made (0 when the building is gone).
+  std::int32_t ProduceAt(UnitId building, int type, std::int32_t amount);
+  // Where the k-th unit made by a producer stands: a 4 x 4 square beside it, filled row by row
+  // and then again, held to the map.
+  Point PlaceBeside(const Unit& producer, std::int32_t k) const;
+
+  // Host timers. A timer runs out `period` after it is started; past the largest game time it
+  // never does.
+  void RunTimer(std::int32_t timer, std::int32_t period);
+  bool TimerRunOut(std::int32_t timer) const;
+  // True once for each run-out.
+  bool TimerRunOutFirst(std::int32_t timer);
 
   // The collector of a nation holds the living buildings of every other nation.
   void SetBuildingCollector(std::int32_t nation, int group);
@@ -203,6 +280,15 @@ class World {
   int AddFormation(const std::string& name);  // the index of the name, added if new
   // Makes units the nation's selection (add false) or appends those not yet in it.
   void Select(std::int32_t nation, const std::vector<UnitId>& units, bool add);
+  // Each unit of the group joins its own nation's selection; without add, the selection of
+  // every nation that has units in the group is emptied first.
+  void SelectGroup(int group, bool add);
+  // The nation's living units of the type outside buildings, inside the circle if one is given.
+  std::vector<UnitId> UnitsOfType(int type, std::int32_t nation, const Circle* within) const;
+  // The nation's selection becomes the group's units (add false) or joins them; the units stay
+  // in their other groups. The size of the group afterwards.
+  std::int32_t SaveSelection(std::int32_t nation, int group, bool add);
+  void SendSelection(std::int32_t nation, std::int32_t x, std::int32_t y);
 
   // Grows whenever a unit appears, moves or dies; lets counts be cached within a tick.
   std::uint64_t revision = 0;
@@ -213,6 +299,8 @@ class World {
   void Enter(Unit& u);
   void Repair();
   void RunScripts();
+  // The centre of the units of other nations than `nation` inside the circle.
+  std::optional<Point> EnemyCentre(const Circle& circle, std::int32_t nation) const;
   bool repairsPending_ = true;  // false once a pass found no unit repairing, until an order
   mutable std::uint64_t zoneCacheRevision_ = ~std::uint64_t{0};
   mutable std::vector<std::int32_t> zoneCache_;  // [zone * CachedNations + nation], -1 unknown
@@ -221,6 +309,9 @@ class World {
 constexpr int CachedNations = 8;
 
 bool InCircle(const Unit& u, std::int32_t x, std::int32_t y, std::int32_t radius);
+inline bool InCircle(const Unit& u, const Circle& c) {
+  return InCircle(u, c.x, c.y, c.radius);
+}
 std::int32_t IntegerSqrt(std::int64_t v);
 
 }  // namespace gamehost
