@@ -1,15 +1,16 @@
-# The host functions as the module headers declare them, for the Windows import library.
+# The host functions as the module headers declare them, for the Windows import library, and the
+# interface's version, for the kit.
 #
-# Every declaration in module/host_api.h and module/host_*.h has the form
+# Every declaration in host_api.h and host_*.h (in ADDON_MODULE_INCLUDE_DIR) has the form
 #   HOSTFN <type> HOSTCALL <Name>(...
 # The list is read from the headers at configure time, so a header that gains functions (or a new
 # host_*.h) needs no second list to be kept in step; the headers are configure dependencies.
 
 # Sets out to the names of all host functions, in header order, each once.
 function(addon_host_function_names out)
-  file(GLOB extra CONFIGURE_DEPENDS ${ADDON_MODULE_DIR}/host_*.h)
+  file(GLOB extra CONFIGURE_DEPENDS ${ADDON_MODULE_INCLUDE_DIR}/host_*.h)
   list(SORT extra)
-  set(headers ${ADDON_MODULE_DIR}/host_api.h ${extra})
+  set(headers ${ADDON_MODULE_INCLUDE_DIR}/host_api.h ${extra})
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${headers})
   set(pattern "^[ \t]*HOSTFN[ \t]+[^;(]*[ \t*]HOSTCALL[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(")
   set(names "")
@@ -37,4 +38,17 @@ function(addon_write_host_def path executable names)
     string(APPEND text "  ${name}\n")
   endforeach()
   file(CONFIGURE OUTPUT ${path} CONTENT "${text}" @ONLY)
+endfunction()
+
+# Sets out to the interface's version, MAJOR.MINOR, as host_api.h states it.
+function(addon_host_api_version out)
+  set(header ${ADDON_MODULE_INCLUDE_DIR}/host_api.h)
+  foreach(part MAJOR MINOR)
+    file(STRINGS ${header} line REGEX "^#define ADDON_HOST_API_VERSION_${part} [0-9]+$")
+    if(NOT line MATCHES "([0-9]+)$")
+      message(FATAL_ERROR "${header} does not define ADDON_HOST_API_VERSION_${part}")
+    endif()
+    set(${part} ${CMAKE_MATCH_1})
+  endforeach()
+  set(${out} ${MAJOR}.${MINOR} PARENT_SCOPE)
 endfunction()

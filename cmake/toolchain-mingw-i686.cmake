@@ -20,3 +20,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # file, so that a module needs nothing beside KERNEL32 and msvcrt.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Installed in a kit (<kit>/share/mission-addon/), the file lets find_package(MissionAddon) find
+# that kit, which the sysroot-only search above would miss.
+get_filename_component(ADDON_KIT_PREFIX ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
+if(EXISTS ${ADDON_KIT_PREFIX}/lib/cmake/MissionAddon/MissionAddonConfig.cmake)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ADDON_KIT_PREFIX})
+endif()

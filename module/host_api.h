@@ -16,6 +16,14 @@
 
 #include <stdint.h>
 
+/* The version of this interface; the kit's package version (find_package(MissionAddon)) is the
+ * same. The minor number grows when host functions are added, the major one when a function
+ * changes or goes away: a module that uses only the functions of 1.n loads in every host of 1.m,
+ * m >= n. Version 1.0 has exactly the functions declared here and in host_mission7.h. */
+#define ADDON_HOST_API_VERSION_MAJOR 1
+#define ADDON_HOST_API_VERSION_MINOR 0
+#define ADDON_HOST_API_VERSION (ADDON_HOST_API_VERSION_MAJOR * 1000 + ADDON_HOST_API_VERSION_MINOR)
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define HOSTCALL __cdecl
 #else

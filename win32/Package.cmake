@@ -1,14 +1,15 @@
 # `cmake --build <build> --target package` makes mission-addon-win32.zip in the build folder,
 # laid out like the game's folder: the mission modules (whichever this build has), Player once it
 # is built for Windows, and the install note. Unzipped into the game's folder, every file lands
-# where the game looks for it.
+# where the game looks for it. These files are the component "game", left out of a plain
+# `cmake --install`, which installs the kit (cmake/Kit.cmake).
 get_property(package_modules GLOBAL PROPERTY ADDON_MODULES)
 # A module's import library is of no use in the game: nobody links against a module.
 install(TARGETS ${package_modules}
-  RUNTIME DESTINATION .
+  RUNTIME DESTINATION . COMPONENT game EXCLUDE_FROM_ALL
   ARCHIVE DESTINATION import-libraries EXCLUDE_FROM_ALL)
 if(TARGET Player)
-  install(TARGETS Player RUNTIME DESTINATION .)
+  install(TARGETS Player RUNTIME DESTINATION . COMPONENT game EXCLUDE_FROM_ALL)
 endif()
 
 # Notepad of the game's Windows wants CRLF, and a byte-order mark to read the text as UTF-8.
@@ -17,12 +18,13 @@ string(ASCII 239 187 191 bom)
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/INSTALL.txt CONTENT "${bom}${note}" @ONLY
   NEWLINE_STYLE CRLF)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/INSTALL.txt)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/INSTALL.txt DESTINATION .)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/INSTALL.txt DESTINATION . COMPONENT game EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME mission-addon)
 set(CPACK_PACKAGE_FILE_NAME mission-addon-win32)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};game;/")
 # The game gets no debug information; the files in dist/ keep theirs for the tests.
 set(CPACK_STRIP_FILES ON)
 include(CPack)

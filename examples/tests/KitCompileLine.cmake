@@ -1,0 +1,27 @@
+# The guide's one-command Linux build: the first line of GUIDE that starts with "c++ " is run
+# with KIT set to the kit's prefix, in a copy of the example, and the module it makes plays the
+# example's scenario to its outcome.
+#
+#   cmake -DPREFIX=<kit> -DWORK=<dir> -DGUIDE=<guide.md> -DCXX=<compiler> -P KitCompileLine.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/KitSteps.cmake)
+
+file(STRINGS ${GUIDE} lines REGEX "^c\\+\\+ ")
+list(LENGTH lines count)
+if(count EQUAL 0)
+  kit_fail("${GUIDE} has no line that starts with \"c++ \"")
+endif()
+list(GET lines 0 command)
+# The guide says c++; the test uses the compiler of this build.
+string(REGEX REPLACE "^c\\+\\+ " "\"${CXX}\" " command "${command}")
+
+file(REMOVE_RECURSE ${WORK})
+file(COPY ${PREFIX}/share/mission-addon/examples/hello/ DESTINATION ${WORK})
+set(ENV{KIT} ${PREFIX})
+execute_process(COMMAND sh -c "${command}" WORKING_DIRECTORY ${WORK}
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT result EQUAL 0 OR NOT EXISTS ${WORK}/hello.so)
+  kit_fail("the guide's command made no hello.so (${result}):\n${command}\n${out}${err}")
+endif()
+kit_play(run ${PREFIX}/bin/gamehost ${WORK}/hello.so --scenario ${WORK}/hello.toml)
+kit_expect_lines("hello.so of the guide's command" "${run_OUT}"
+  "${KIT_HELLO_GREETING}" "${KIT_HELLO_RESULT}")

@@ -1,0 +1,90 @@
+# Builds the example that the kit in PREFIX holds as an outside project, checks the module file's
+# boundary, and plays the example's scenario in the kit's gamehost to its outcome.
+#
+#   cmake -DPREFIX=<kit> -DWORK=<dir> -DGENERATOR=<generator> -DPLATFORM=linux -DNM=<nm>
+#         -P KitHello.cmake
+#   cmake -DPREFIX=<kit> -DWORK=<dir> -DGENERATOR=<generator> -DPLATFORM=windows
+#         -DWINE_RUN=<wine-run> -DOBJDUMP=<objdump> -DWIN32_TESTS=<win32/tests>
+#         -DNATIVE_HOST=<Linux gamehost> -P KitHello.cmake
+#
+# On Linux a game saved after the greeting is loaded into a fresh module, which must not greet
+# again (its flag is a saved variable). On Windows the transcript must equal that of the same
+# example built for Linux against the same kit and played in the Linux host.
+include(${CMAKE_CURRENT_LIST_DIR}/KitSteps.cmake)
+
+set(example ${PREFIX}/share/mission-addon/examples/hello)
+set(scenario ${example}/hello.toml)
+
+if(PLATFORM STREQUAL "linux")
+  kit_build(${example} ${WORK}/build -DCMAKE_PREFIX_PATH=${PREFIX})
+  set(module ${WORK}/build/hello.so)
+  set(host ${PREFIX}/bin/gamehost)
+  if(NOT EXISTS ${module})
+    kit_fail("the example's build made no hello.so")
+  endif()
+  execute_process(COMMAND ${NM} -D --defined-only ${module} OUTPUT_VARIABLE listing RESULT_VARIABLE r)
+  string(REGEX MATCHALL "[^\n]+ ([^ \n]+)" symbols "${listing}")
+  set(defined "")
+  foreach(entry IN LISTS symbols)
+    string(REGEX REPLACE ".* " "" name "${entry}")
+    list(APPEND defined ${name})
+  endforeach()
+  list(SORT defined)
+  if(NOT r EQUAL 0 OR NOT defined STREQUAL "OnInit;ProcessScenary")
+    kit_fail("hello.so defines [${defined}], not exactly OnInit and ProcessScenary")
+  endif()
+elseif(PLATFORM STREQUAL "windows")
+  # The toolchain file of the kit finds the kit: no prefix path is given.
+  kit_build(${example} ${WORK}/build
+    -DCMAKE_TOOLCHAIN_FILE=${PREFIX}/share/mission-addon/toolchain-mingw-i686.cmake)
+  set(module ${WORK}/build/hello.dll)
+  set(host ${PREFIX}/bin/gamehost.exe)
+  if(NOT EXISTS ${module})
+    kit_fail("the example's build made no hello.dll")
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} -DMODULE=${module} -DIMPORT_COUNT=8
+            -DHOST_DEF=${PREFIX}/lib/mission-addon/win32/gamehost.def
+            -P ${WIN32_TESTS}/ModuleTables.cmake
+    RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT r EQUAL 0)
+    kit_fail("hello.dll has the wrong tables:\n${out}${err}")
+  endif()
+  # Wine maps the whole file system to drive Z:.
+  set(module Z:${module})
+  set(scenario Z:${scenario})
+else()
+  kit_fail("PLATFORM must be linux or windows, not '${PLATFORM}'")
+endif()
+
+kit_play(run ${host} ${module} --scenario ${scenario})
+if(NOT run_RESULT EQUAL 0 OR NOT run_ERR STREQUAL "")
+  kit_fail("playing the example failed (${run_RESULT}):\n${run_OUT}${run_ERR}")
+endif()
+kit_expect_lines("the example" "${run_OUT}" "${KIT_HELLO_GREETING}" "${KIT_HELLO_RESULT}")
+
+if(PLATFORM STREQUAL "linux")
+  set(save ${WORK}/after-greeting.save)
+  kit_play(saved ${host} ${module} --scenario ${scenario} --save-at 200 ${save})
+  kit_play(loaded ${host} ${module} --scenario ${scenario} --load ${save})
+  if(NOT saved_RESULT EQUAL 0 OR NOT loaded_RESULT EQUAL 0)
+    kit_fail("saving or loading the example failed:\n${saved_ERR}${loaded_ERR}")
+  endif()
+  kit_expect_lines("the loaded game" "${loaded_OUT}" "${KIT_HELLO_RESULT}")
+  if(loaded_OUT MATCHES "#HELLO")
+    kit_fail("the loaded game greets again: the saved variable was not restored:\n${loaded_OUT}")
+  endif()
+else()
+  kit_build(${example} ${WORK}/build-linux -DCMAKE_PREFIX_PATH=${PREFIX})
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DNATIVE_HOST=${NATIVE_HOST}
+            -DNATIVE_MODULE=${WORK}/build-linux/hello.so -DWINE_RUN=${WINE_RUN}
+            -DWIN_HOST=${host} -DWIN_MODULE=${WORK}/build/hello.dll
+            -DSCENARIO=${example}/hello.toml -DWORK=${WORK}/transcripts
+            -P ${WIN32_TESTS}/CompareTranscripts.cmake
+    RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT r EQUAL 0)
+    kit_fail("the Windows and the Linux example play differently:\n${out}${err}")
+  endif()
+endif()
+message(STATUS "${module}: ${KIT_HELLO_RESULT}")
