@@ -58,6 +58,7 @@ file(CONFIGURE OUTPUT ${KIT_PACKAGE_CONFIG} CONTENT [=[
 set(CPACK_GENERATOR "@kit_generator@")
 set(CPACK_PACKAGE_NAME "mission-addon-kit")
 set(CPACK_PACKAGE_VERSION "@ADDON_KIT_VERSION@")
+set(CPACK_PACKAGE_DESCRIPTION "Kit for writing a mission module: interface, CMake package, gamehost")
 set(CPACK_PACKAGE_FILE_NAME "mission-addon-kit-@ADDON_KIT_VERSION@-@kit_system@")
 set(CPACK_INSTALL_CMAKE_PROJECTS "@CMAKE_BINARY_DIR@;@PROJECT_NAME@;kit;/")
 set(CPACK_PACKAGE_DIRECTORY "@CMAKE_BINARY_DIR@")

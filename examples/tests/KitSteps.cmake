@@ -2,8 +2,7 @@
 # knows nothing but the installed kit, and play a module in the kit's gamehost.
 cmake_minimum_required(VERSION 3.25)
 
-function(kit_fail)
-  list(JOIN ARGN "" text)
+function(kit_fail text)
   message(FATAL_ERROR "${text}")
 endfunction()
 
@@ -39,14 +38,12 @@ function(kit_play prefix host module)
   set(${prefix}_ERR "${err}" PARENT_SCOPE)
 endfunction()
 
-# Fails unless the report TEXT has each of the lines that follow.
-function(kit_expect_lines what text)
-  string(REPLACE "\n" ";" lines "${text}")
-  foreach(line IN LISTS ARGN)
-    if(NOT line IN_LIST lines)
-      kit_fail("${what}: no line \"${line}\" in the report:\n${text}")
-    endif()
-  endforeach()
+# Fails unless the report TEXT has the line LINE (which may hold a semicolon).
+function(kit_expect_line what text line)
+  string(FIND "\n${text}" "\n${line}\n" at)
+  if(at EQUAL -1)
+    kit_fail("${what}: no line \"${line}\" in the report:\n${text}")
+  endif()
 endfunction()
 
 # What the example's scenario shows: the greeting at game time 100, the victory at 451.
