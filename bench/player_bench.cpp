@@ -4,7 +4,9 @@
 #include <iconv.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ const std::vector<std::string> kNames = {
 struct Demo {
   player::GlyphTable glyphs{};
   player::GameCodeTable codes{};
+  player::CharacterMap characters;
   std::vector<std::string> stored;  // kNames as EncodeName stores them
   bool ok = false;
 
@@ -30,8 +33,9 @@ struct Demo {
     if (!loaded) return;
     glyphs = *loaded;
     codes = player::BuildGameCodeTable(glyphs);
+    characters = player::CharacterMap(codes);
     for (const std::string& name : kNames) {
-      const player::EncodedName encoded = player::EncodeName(name, codes);
+      const player::EncodedName encoded = player::EncodeName(name, characters);
       if (!encoded.ok() || player::DecodeName(encoded.bytes, glyphs) != name) return;
       stored.push_back(encoded.bytes);
     }
@@ -55,18 +59,39 @@ void BM_BuildGameCodeTable(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildGameCodeTable);
 
+// Once at start-up.
+void BM_BuildCharacterMap(benchmark::State& state) {
+  if (!Ready(state)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(player::CharacterMap(TheDemo().codes));
+}
+BENCHMARK(BM_BuildCharacterMap)->Unit(benchmark::kMicrosecond);
+
+// EncodeName, BM_IconvToCodePage936 and BM_EncodeNameByConversion run in one program on the same
+// names; main prints the ratios.
 void BM_EncodeName(benchmark::State& state) {
   if (!Ready(state)) return;
   for (auto _ : state) {
     for (const std::string& name : kNames) {
-      benchmark::DoNotOptimize(player::EncodeName(name, TheDemo().codes));
+      benchmark::DoNotOptimize(player::EncodeName(name, TheDemo().characters));
     }
   }
   state.SetItemsProcessed(state.iterations() * kNames.size());
 }
 BENCHMARK(BM_EncodeName);
 
-// The conversion that EncodeName needs, alone: UTF-8 to code page 936 with one open descriptor.
+// The way EncodeName went before the map: the code page conversion, then the table.
+void BM_EncodeNameByConversion(benchmark::State& state) {
+  if (!Ready(state)) return;
+  for (auto _ : state) {
+    for (const std::string& name : kNames) {
+      benchmark::DoNotOptimize(player::EncodeNameByConversion(name, TheDemo().codes));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kNames.size());
+}
+BENCHMARK(BM_EncodeNameByConversion);
+
+// glibc's conversion of the same names alone: UTF-8 to code page 936 with one open descriptor.
 void BM_IconvToCodePage936(benchmark::State& state) {
   iconv_t cd = iconv_open("CP936", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -131,6 +156,33 @@ void BM_ReadAndWriteFullRoster(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndWriteFullRoster)->Unit(benchmark::kMicrosecond);
 
+// Keeps the mean time of each benchmark for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double iconv = reporter.times["BM_IconvToCodePage936"];
+  if (iconv > 0) {
+    for (const char* name : {"BM_EncodeName", "BM_EncodeNameByConversion"}) {
+      const double t = reporter.times[name];
+      if (t > 0) std::printf("%s / BM_IconvToCodePage936: %.3f\n", name, t / iconv);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -63,7 +63,7 @@ struct PlayerFolder {
       return;
     }
     const auto glyphs = player::LoadGlyphTable(dir / "gtc.dat");
-    const player::GameCodeTable codes = player::BuildGameCodeTable(*glyphs);
+    const player::CharacterMap codes(player::BuildGameCodeTable(*glyphs));
     player::Roster roster;
     for (int i = 0; roster.count < player::RosterCapacity; ++i) {
       const std::string name = std::string(RosterNames[i % 10]) + std::to_string(i);

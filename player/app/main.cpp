@@ -3,11 +3,17 @@
 #include <filesystem>
 
 #include "frm_player.h"
+#include "program_folder.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // Never the current directory: the glyph table and the roster are the program's own files.
-  frmPlayer window(std::filesystem::u8path(QCoreApplication::applicationDirPath().toStdString()));
+  // The folder comes from the executable's path bytes, which need not be UTF-8.
+  std::filesystem::path folder = player::ProgramFolder();
+  if (folder.empty()) {
+    folder = std::filesystem::u8path(QCoreApplication::applicationDirPath().toStdString());
+  }
+  frmPlayer window(folder);
   if (!window.Load()) return 1;
   // Qt does not count a tool window as the last one, so its closing ends the program here.
   QObject::connect(&window, &frmPlayer::Closed, &app, &QCoreApplication::quit);

@@ -1,5 +1,8 @@
 #include "file_io.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <system_error>
 
 #ifdef _WIN32
@@ -16,21 +19,18 @@ namespace player::file_io {
 
 namespace {
 
-std::string Describe(const std::filesystem::path& path, const char* what, int code) {
-  return path.u8string() + ": " + what + ": " + std::system_category().message(code);
+Problem ProblemOf(int code);
+
+Failure Fail(const std::filesystem::path& path, const char* what, int code) {
+  return {ProblemOf(code), code,
+          path.u8string() + ": " + what + ": " + std::system_category().message(code)};
 }
 
-}  // namespace
-
-std::filesystem::path ReplacementPath(const std::filesystem::path& path) {
-  std::filesystem::path tmp = path;
-  tmp += ".new";
-  return tmp;
+Failure Fail(Problem problem, const std::filesystem::path& path, const std::string& what) {
+  return {problem, 0, path.u8string() + ": " + what};
 }
 
-namespace {
-
-// The file that a replacement of path must replace: through a link, the file it names. Renaming
+// The file that a replacement of path must replace: through a link, the file it names. Moving
 // over the link itself would cut it and leave the linked file with the old content.
 std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
   std::error_code ec;
@@ -39,7 +39,37 @@ std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
   return ec ? path : target;
 }
 
+constexpr std::string_view ReplacementSuffix = ".tmp";
+constexpr std::size_t ReplacementTagLength = 8;
+
+// A name beside path that no other writer picks at the same time: the process, a count and the
+// clock. Creation is exclusive, so a name that is taken after all only costs another try.
+std::filesystem::path ReplacementCandidate(const std::filesystem::path& path, unsigned process) {
+  static std::atomic<unsigned> count{0};
+  const auto now =
+      static_cast<unsigned>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  const unsigned tag = (process * 2654435761u) ^ (count++ * 40503u) ^ now;
+  char text[ReplacementTagLength + 2];
+  std::snprintf(text, sizeof text, ".%08x", tag);
+  std::filesystem::path candidate = path;
+  candidate += text;
+  candidate += std::string(ReplacementSuffix);
+  return candidate;
+}
+
+constexpr int ReplacementTries = 100;
+
 }  // namespace
+
+bool IsReplacementOf(const std::filesystem::path& candidate, const std::filesystem::path& path) {
+  const std::string name = candidate.filename().u8string();
+  const std::string base = path.filename().u8string();
+  const std::size_t tagged = base.size() + 1 + ReplacementTagLength;
+  return candidate.parent_path() == path.parent_path() &&
+         name.size() == tagged + ReplacementSuffix.size() &&
+         name.compare(0, base.size(), base) == 0 && name[base.size()] == '.' &&
+         name.compare(tagged, std::string::npos, ReplacementSuffix) == 0;
+}
 
 #ifdef _WIN32
 
@@ -53,6 +83,10 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return h_; }
+  void Reset(HANDLE h) {
+    Close();
+    h_ = h;
+  }
   bool Close() {
     if (!ok()) return true;
     const BOOL closed = ::CloseHandle(h_);
@@ -64,8 +98,29 @@ class Handle {
   HANDLE h_;
 };
 
-bool IsMissing(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+Problem ProblemOf(int code) {
+  switch (static_cast<DWORD>(code)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return Problem::Missing;
+    case ERROR_ACCESS_DENIED:
+      return Problem::NoPermission;
+    case ERROR_WRITE_PROTECT:
+      return Problem::ReadOnly;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Problem::DiskFull;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Problem::InUse;
+    default:
+      return Problem::Other;
+  }
+}
+
+int LastError() {
+  return static_cast<int>(::GetLastError());
 }
 
 }  // namespace
@@ -74,36 +129,33 @@ ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxS
   ReadOutcome out;
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = ::GetLastError();
-    out.status = IsMissing(error) ? ReadStatus::Missing : ReadStatus::Failed;
-    out.error = Describe(path, "cannot be read", static_cast<int>(error));
+    static_cast<Failure&>(out) = Fail(path, "cannot be read", LastError());
     return out;
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    out.status = ReadStatus::NotRegular;
-    out.error = path.u8string() + ": is a folder, not a file";
+    static_cast<Failure&>(out) = Fail(Problem::NotRegular, path, "is a folder, not a file");
     return out;
   }
-  Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  // Shared for deletion too, so that reading never stands in the way of a replacement.
+  Handle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.ok()) {
-    out.error = Describe(path, "cannot be opened", static_cast<int>(::GetLastError()));
+    static_cast<Failure&>(out) = Fail(path, "cannot be opened", LastError());
     return out;
   }
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    out.status = ReadStatus::NotRegular;
-    out.error = path.u8string() + ": is not a regular file";
+    static_cast<Failure&>(out) = Fail(Problem::NotRegular, path, "is not a regular file");
     return out;
   }
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(file.get(), &size)) {
-    out.error = Describe(path, "cannot be read", static_cast<int>(::GetLastError()));
+    static_cast<Failure&>(out) = Fail(path, "cannot be read", LastError());
     return out;
   }
   if (static_cast<std::uintmax_t>(size.QuadPart) > maxSize) {
-    out.status = ReadStatus::TooLarge;
-    out.error = path.u8string() + ": is " + std::to_string(size.QuadPart) +
-                " bytes, too large for a roster; it is left as it is";
+    static_cast<Failure&>(out) =
+        Fail(Problem::TooLarge, path, "is " + std::to_string(size.QuadPart) + " bytes, too large");
     return out;
   }
   out.bytes.resize(static_cast<std::size_t>(size.QuadPart));
@@ -113,54 +165,61 @@ ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxS
     if (!::ReadFile(file.get(), out.bytes.data() + done,
                     static_cast<DWORD>(out.bytes.size() - done), &got, nullptr)) {
       out.bytes.clear();
-      out.error = Describe(path, "cannot be read", static_cast<int>(::GetLastError()));
+      static_cast<Failure&>(out) = Fail(path, "cannot be read", LastError());
       return out;
     }
     if (got == 0) break;  // it shrank while being read: take what is there
     done += got;
   }
   out.bytes.resize(done);
-  out.status = ReadStatus::Ok;
   return out;
 }
 
-std::string CreateEmptyFile(const std::filesystem::path& path) {
+Failure CreateEmptyFile(const std::filesystem::path& path) {
   Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) return Describe(path, "cannot be created", static_cast<int>(::GetLastError()));
-  if (!file.Close()) return Describe(path, "cannot be created", static_cast<int>(::GetLastError()));
+  if (!file.ok() || !file.Close()) return Fail(path, "cannot be created", LastError());
   return {};
 }
 
-std::string ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
+Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
   const std::filesystem::path replaced = ReplacedFile(path);
-  const std::filesystem::path tmp = ReplacementPath(replaced);
-  const auto fail = [&](const char* what) {
-    const DWORD error = ::GetLastError();
-    ::DeleteFileW(tmp.c_str());
-    return Describe(path, what, static_cast<int>(error));
-  };
-  Handle file(::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) {
-    return Describe(tmp, "cannot be created", static_cast<int>(::GetLastError()));
+  const DWORD old = ::GetFileAttributesW(replaced.c_str());
+  if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY)) {
+    return Fail(Problem::ReadOnly, path, "is read-only, so it is not replaced");
   }
+  std::filesystem::path tmp;
+  Handle file(INVALID_HANDLE_VALUE);
+  for (int attempt = 0; attempt < ReplacementTries && !file.ok(); ++attempt) {
+    tmp = ReplacementCandidate(replaced, static_cast<unsigned>(::GetCurrentProcessId()));
+    // CREATE_NEW: a name that is there already, whoever made it, is never opened or removed.
+    file.Reset(::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.ok() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (!file.ok()) return Fail(tmp, "cannot be created", LastError());
+  const auto fail = [&](const char* what) {
+    const int error = LastError();
+    file.Close();
+    ::DeleteFileW(tmp.c_str());
+    return Fail(path, what, error);
+  };
   std::size_t done = 0;
   while (done < content.size()) {
     DWORD put = 0;
     if (!::WriteFile(file.get(), content.data() + done, static_cast<DWORD>(content.size() - done),
-                     &put, nullptr) ||
-        put == 0) {
-      file.Close();
+                     &put, nullptr)) {
+      return fail("cannot be written");
+    }
+    if (put == 0) {
+      ::SetLastError(ERROR_WRITE_FAULT);
       return fail("cannot be written");
     }
     done += put;
   }
-  if (!::FlushFileBuffers(file.get())) {
-    file.Close();
-    return fail("cannot be written");
-  }
+  if (!::FlushFileBuffers(file.get())) return fail("cannot be written");
   if (!file.Close()) return fail("cannot be written");
+  // One step, and on the disk before it returns.
   if (!::MoveFileExW(tmp.c_str(), replaced.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return fail("cannot be replaced");
@@ -180,6 +239,10 @@ class Fd {
   Fd& operator=(const Fd&) = delete;
   bool ok() const { return fd_ >= 0; }
   int get() const { return fd_; }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
   // Some file systems report a failed write only at close.
   bool Close() {
     if (!ok()) return true;
@@ -192,6 +255,28 @@ class Fd {
   int fd_;
 };
 
+Problem ProblemOf(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+      return Problem::Missing;
+    case EACCES:
+    case EPERM:
+      return Problem::NoPermission;
+    case EROFS:
+      return Problem::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+      return Problem::DiskFull;
+    case EISDIR:
+      return Problem::NotRegular;
+    case ETXTBSY:
+      return Problem::InUse;
+    default:
+      return Problem::Other;
+  }
+}
+
 }  // namespace
 
 ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize) {
@@ -199,26 +284,23 @@ ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxS
   // Non-blocking, so that a pipe by that name does not hang the program before it is refused.
   Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!file.ok()) {
-    const int error = errno;
-    out.status = error == ENOENT || error == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
-    out.error = Describe(path, "cannot be opened", error);
+    static_cast<Failure&>(out) = Fail(path, "cannot be opened", errno);
     return out;
   }
   struct stat st;
   if (::fstat(file.get(), &st) != 0) {
-    out.error = Describe(path, "cannot be read", errno);
+    static_cast<Failure&>(out) = Fail(path, "cannot be read", errno);
     return out;
   }
   if (!S_ISREG(st.st_mode)) {
-    out.status = ReadStatus::NotRegular;
-    out.error = path.u8string() +
-                (S_ISDIR(st.st_mode) ? ": is a folder, not a file" : ": is not a regular file");
+    static_cast<Failure&>(out) =
+        Fail(Problem::NotRegular, path,
+             S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file");
     return out;
   }
   if (static_cast<std::uintmax_t>(st.st_size) > maxSize) {
-    out.status = ReadStatus::TooLarge;
-    out.error = path.u8string() + ": is " + std::to_string(st.st_size) +
-                " bytes, too large for a roster; it is left as it is";
+    static_cast<Failure&>(out) =
+        Fail(Problem::TooLarge, path, "is " + std::to_string(st.st_size) + " bytes, too large");
     return out;
   }
   out.bytes.resize(static_cast<std::size_t>(st.st_size));
@@ -228,40 +310,52 @@ ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxS
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       out.bytes.clear();
-      out.error = Describe(path, "cannot be read", errno);
+      static_cast<Failure&>(out) = Fail(path, "cannot be read", errno);
       return out;
     }
     if (got == 0) break;  // it shrank while being read: take what is there
     done += static_cast<std::size_t>(got);
   }
   out.bytes.resize(done);
-  out.status = ReadStatus::Ok;
   return out;
 }
 
-std::string CreateEmptyFile(const std::filesystem::path& path) {
+Failure CreateEmptyFile(const std::filesystem::path& path) {
   // O_EXCL: never follow a dangling link and create a file somewhere else.
   Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!file.ok() || !file.Close()) return Describe(path, "cannot be created", errno);
+  if (!file.ok() || !file.Close()) return Fail(path, "cannot be created", errno);
   return {};
 }
 
-std::string ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
+Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
   const std::filesystem::path replaced = ReplacedFile(path);
-  const std::filesystem::path tmp = ReplacementPath(replaced);
+  struct stat old;
+  const bool hadOld = ::stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // Read-only by its mode counts for root as well, who could write it anyway: the user who set
+  // the mode meant it to stay.
+  if (hadOld && ((old.st_mode & 0222) == 0 ||
+                 ::faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0)) {
+    return Fail(Problem::ReadOnly, path, "is read-only, so it is not replaced");
+  }
+  std::filesystem::path tmp;
+  Fd file(-1);
+  for (int attempt = 0; attempt < ReplacementTries && !file.ok(); ++attempt) {
+    tmp = ReplacementCandidate(replaced, static_cast<unsigned>(::getpid()));
+    // O_EXCL: a name that is there already, whoever made it, is never opened or removed, and
+    // no link planted there is followed.
+    file.Reset(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.ok() && errno != EEXIST) break;
+  }
+  if (!file.ok()) return Fail(tmp, "cannot be created", errno);
   const auto fail = [&](const char* what) {
     const int error = errno;
+    file.Close();
     ::unlink(tmp.c_str());
-    return Describe(path, what, error);
+    return Fail(path, what, error);
   };
-  // A file left by an earlier failure is removed first; O_EXCL then makes sure that the new
-  // content goes into a fresh file of our own and not through a link planted there.
-  ::unlink(tmp.c_str());
-  Fd file(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!file.ok()) return Describe(tmp, "cannot be created", errno);
-  struct stat old;
-  if (::stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(file.get(), old.st_mode & 07777);  // keep the old file's permissions
+  // The new file keeps the old one's permissions.
+  if (hadOld && ::fchmod(file.get(), old.st_mode & 07777) != 0) {
+    return fail("cannot take the old file's permissions");
   }
   std::size_t done = 0;
   while (done < content.size()) {

@@ -9,34 +9,46 @@
 
 namespace player::file_io {
 
-enum class ReadStatus {
-  Ok,
-  Missing,     // nothing by that name (or the folder itself is missing)
-  NotRegular,  // a folder, a pipe, a device: not read at all
-  TooLarge,    // larger than the limit given: not read
-  Failed,      // it exists but could not be opened or read
+// Why an operation failed, in terms that a person can be told.
+enum class Problem {
+  None,
+  Missing,       // nothing by that name, or its folder is missing
+  NotRegular,    // a folder, a pipe, a device: not read at all
+  TooLarge,      // larger than the limit given: not read
+  NoPermission,  // the system refuses the access
+  ReadOnly,      // the file, or the disk it is on, is read-only
+  DiskFull,      // no space (or no room for one more file) left
+  InUse,         // another program holds it open (Windows)
+  Other,         // any other failure of the system: see code
 };
 
-struct ReadOutcome {
-  ReadStatus status = ReadStatus::Failed;
-  std::string bytes;  // the whole file when status is Ok
-  std::string error;  // the reason otherwise, for a person
+struct Failure {
+  Problem problem = Problem::None;
+  int code = 0;       // the system's error number (errno, or GetLastError on Windows), 0 if none
+  std::string error;  // the file, the step and the system's reason, for a person who reads logs
+  bool ok() const { return problem == Problem::None; }
+};
+
+struct ReadOutcome : Failure {
+  std::string bytes;  // the whole file when ok()
 };
 
 // Reads a regular file whole; never blocks on a pipe and never follows into a folder.
 ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize);
 
-// Creates an empty file where none exists (a dangling link counts as existing). Empty on success,
-// else the reason.
-std::string CreateEmptyFile(const std::filesystem::path& path);
+// Creates an empty file where none exists (a dangling link counts as existing).
+Failure CreateEmptyFile(const std::filesystem::path& path);
 
-// Replaces path by a file that holds content: written to a file beside it, flushed to disk and
-// renamed over it, so that path holds either its old or its new content whatever fails. Empty on
-// success, else the reason; on failure path is untouched and the file beside it is removed.
-// Where path is a link, the file it names is the one replaced, and the link stays.
-std::string ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
+// Replaces path by a file that holds content: written to a file of its own beside it (a fresh
+// name, created exclusively, so that two programs writing at once never share one), flushed to
+// disk and moved over path in one step, so that path holds either its old or its new content
+// whatever fails. On failure path is untouched and the file beside it is removed. Where path is
+// a link, the file it names is the one replaced, and the link stays. A path whose file is
+// read-only (to this user, or by its mode) is refused as ReadOnly and left as it is.
+Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
 
-// The name of the file that ReplaceFileContent writes before it renames it over path.
-std::filesystem::path ReplacementPath(const std::filesystem::path& path);
+// True for the names that ReplaceFileContent gives its files beside `path`, so that tests can
+// see that none is left behind.
+bool IsReplacementOf(const std::filesystem::path& candidate, const std::filesystem::path& path);
 
 }  // namespace player::file_io

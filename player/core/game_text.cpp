@@ -8,30 +8,36 @@
 
 namespace player {
 
+Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  const std::size_t len = Utf8SequenceLength(lead);
+  if (len == 1) return {lead, 1, lead < 0x80};
+  if (at + len > text.size() || lead < 0xC2 || lead > 0xF4) return {};
+  // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
+  const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (byte(at + 1) < low || byte(at + 1) > high) return {};
+  char32_t code = lead & (0x7F >> len);
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {};
+    code = code << 6 | (byte(at + i) & 0x3F);
+  }
+  return {code, len, true};
+}
+
 namespace {
 
 constexpr int PlaneSize = GlyphSlots;  // the first bytes start here
 
-// The one character that starts at text[at], as UTF-8; U+FFFD when the bytes there are not
-// well-formed UTF-8, so that a refusal always names something a person can read.
-std::string CharacterAt(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const std::size_t len = Utf8SequenceLength(byte(at));
-  if (len == 1) {
-    return byte(at) < 0x80 ? std::string(1, text[at]) : std::string(ReplacementCharacter);
-  }
-  if (at + len > text.size() || byte(at) < 0xC2 || byte(at) > 0xF4) {
-    return std::string(ReplacementCharacter);
-  }
-  // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
-  const unsigned char lead = byte(at);
-  const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  if (byte(at + 1) < low || byte(at + 1) > high) return std::string(ReplacementCharacter);
-  for (std::size_t i = 2; i < len; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return std::string(ReplacementCharacter);
-  }
-  return std::string(text.substr(at, len));
+// The character at text[at] as a refusal names it: itself, or U+FFFD for malformed bytes.
+std::string RefusedAt(std::string_view text, std::size_t at) {
+  const Utf8Character c = Utf8CharacterAt(text, at);
+  return c.ok ? std::string(text.substr(at, c.length)) : std::string(ReplacementCharacter);
+}
+
+bool IsLineBreak(char32_t c) {
+  return c == '\r' || c == '\n';
 }
 
 }  // namespace
@@ -63,12 +69,56 @@ GameCodeTable BuildGameCodeTable(const GlyphTable& glyphs) {
   for (int g = 0; g < GlyphSlots; ++g) {
     const int first = glyphs[PlaneSize + g];
     const int second = glyphs[g];
-    if (first >= 0xA0 && second >= 0xA0) codes[first - 0xA0][second - 0xA0] = GameCodeOfSlot(g);
+    if (first >= 0xA0 && second >= 0xA0 && IsReadableSlot(g)) {
+      codes[first - 0xA0][second - 0xA0] = GameCodeOfSlot(g);
+    }
   }
   return codes;
 }
 
-EncodedName EncodeName(std::string_view text, const GameCodeTable& codes) {
+CharacterMap::CharacterMap(const GameCodeTable& codes) : codes_(0x10000, 0) {
+  for (int row = 0; row < 96; ++row) {
+    for (int column = 0; column < 96; ++column) {
+      const std::int32_t v = codes[row][column];
+      if (v == 0) continue;
+      const char code[] = {static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + column)};
+      const std::string utf8 = CodePage936ToUtf8(std::string_view(code, 2));
+      const Utf8Character c = Utf8CharacterAt(utf8, 0);
+      if (!c.ok || c.length != utf8.size() || c.code >= codes_.size()) continue;
+      // Only a character that the code page converts back to this very code: what the
+      // conversion path would look up for it.
+      const CodePage936Text back = Utf8ToCodePage936(utf8);
+      if (back.consumed != utf8.size() || back.bytes != std::string_view(code, 2)) continue;
+      codes_[c.code] = static_cast<GameCode>(v);
+    }
+  }
+}
+
+EncodedName EncodeName(std::string_view text, const CharacterMap& characters) {
+  EncodedName result;
+  std::string& bytes = result.bytes;
+  bytes.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Character c = Utf8CharacterAt(text, at);
+    if (c.ok && c.code < 0x80 && !IsLineBreak(c.code)) {
+      bytes.push_back(static_cast<char>(c.code));
+      at += 1;
+      continue;
+    }
+    const GameCode v = c.ok ? characters[c.code] : 0;
+    if (v == 0) {
+      bytes.clear();
+      result.refused = RefusedAt(text, at);
+      return result;
+    }
+    bytes.push_back(static_cast<char>(v >> 8));
+    bytes.push_back(static_cast<char>(v & 0xFF));
+    at += c.length;
+  }
+  return result;
+}
+
+EncodedName EncodeNameByConversion(std::string_view text, const GameCodeTable& codes) {
   EncodedName result;
   CodePage936Text cp = Utf8ToCodePage936(text);
   // Each code page character becomes as many stored bytes as it has (one for ASCII, two for a
@@ -81,8 +131,8 @@ EncodedName EncodeName(std::string_view text, const GameCodeTable& codes) {
     const unsigned char first = code(k);
     if (first < 0x80) {
       // A line break would end the record early when the roster is read back.
-      if (first == '\r' || first == '\n') {
-        result.refused = CharacterAt(text, u);
+      if (IsLineBreak(first)) {
+        result.refused = RefusedAt(text, u);
         return result;
       }
       k += 1;
@@ -93,7 +143,7 @@ EncodedName EncodeName(std::string_view text, const GameCodeTable& codes) {
                                ? codes[first - 0xA0][code(k + 1) - 0xA0]
                                : 0;
     if (v == 0) {
-      result.refused = CharacterAt(text, u);
+      result.refused = RefusedAt(text, u);
       return result;
     }
     bytes[k] = static_cast<char>(v >> 8);
@@ -102,7 +152,7 @@ EncodedName EncodeName(std::string_view text, const GameCodeTable& codes) {
   }
   // The conversion stopped at a character that code page 936 cannot represent at all.
   if (cp.consumed < text.size()) {
-    result.refused = CharacterAt(text, cp.consumed);
+    result.refused = RefusedAt(text, cp.consumed);
     return result;
   }
   result.bytes = std::move(bytes);

@@ -1,5 +1,6 @@
 #include "roster.h"
 
+#include <system_error>
 #include <utility>
 
 #include "file_io.h"
@@ -7,6 +8,24 @@
 namespace player {
 
 namespace {
+
+FileResult Failed(const file_io::Failure& failure) {
+  return {false, failure.error, ProblemOfFile(failure.problem), failure.code};
+}
+
+std::filesystem::path LinkOf(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return {};
+  std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+  return ec ? std::filesystem::path("?") : target;
+}
+
+// True while path still holds what stamp says: the same link, if any, and the same bytes.
+bool StillHolds(const std::filesystem::path& path, const RosterFileStamp& stamp) {
+  if (LinkOf(path) != stamp.link) return false;
+  const file_io::ReadOutcome now = file_io::ReadWholeFile(path, MaxRosterFileSize);
+  return now.ok() && now.bytes == stamp.bytes;
+}
 
 // count as far as it can be trusted: a slot at or beyond RosterCapacity is never touched.
 int HeldCount(const Roster& roster) {
@@ -18,6 +37,30 @@ bool IsHeld(const Roster& roster, int index) {
 }
 
 }  // namespace
+
+RosterProblem ProblemOfFile(file_io::Problem problem) {
+  switch (problem) {
+    case file_io::Problem::None:
+      return RosterProblem::None;
+    case file_io::Problem::Missing:
+      return RosterProblem::Missing;
+    case file_io::Problem::NotRegular:
+      return RosterProblem::NotRegular;
+    case file_io::Problem::TooLarge:
+      return RosterProblem::TooLarge;
+    case file_io::Problem::NoPermission:
+      return RosterProblem::NoPermission;
+    case file_io::Problem::ReadOnly:
+      return RosterProblem::ReadOnly;
+    case file_io::Problem::DiskFull:
+      return RosterProblem::DiskFull;
+    case file_io::Problem::InUse:
+      return RosterProblem::InUse;
+    case file_io::Problem::Other:
+      break;
+  }
+  return RosterProblem::Other;
+}
 
 void ParseRoster(std::string_view fileBytes, const GlyphTable& glyphs, Roster& roster) {
   roster = Roster{};
@@ -52,35 +95,47 @@ FileResult ReadRoster(Roster& roster, const std::filesystem::path& folder,
                       const GlyphTable& glyphs) {
   roster = Roster{};
   const std::filesystem::path path = folder / RosterFileName;
+  const std::filesystem::path link = LinkOf(path);
   file_io::ReadOutcome file = file_io::ReadWholeFile(path, MaxRosterFileSize);
-  switch (file.status) {
-    case file_io::ReadStatus::Ok:
-      ParseRoster(file.bytes, glyphs, roster);
-      return {};
-    case file_io::ReadStatus::Missing: {
-      std::string error = file_io::CreateEmptyFile(path);
-      if (error.empty()) return {};
-      return {false, std::move(error)};
-    }
-    case file_io::ReadStatus::NotRegular:
-    case file_io::ReadStatus::TooLarge:
-    case file_io::ReadStatus::Failed:
-      break;
+  if (file.ok()) {
+    ParseRoster(file.bytes, glyphs, roster);
+    roster.onDisk = {true, std::move(file.bytes), link};
+    return {};
+  }
+  if (file.problem == file_io::Problem::Missing) {
+    const file_io::Failure created = file_io::CreateEmptyFile(path);
+    if (!created.ok()) return Failed(created);
+    roster.onDisk = {true, {}, link};
+    return {};
   }
   roster.fileUnread = true;
-  return {false, std::move(file.error)};
+  return Failed(file);
 }
 
-FileResult WriteRoster(const Roster& roster, const std::filesystem::path& folder) {
+FileResult WriteRoster(Roster& roster, const std::filesystem::path& folder) {
   const std::filesystem::path path = folder / RosterFileName;
   if (roster.fileUnread) {
-    return {false, path.u8string() + ": could not be read, so it is not replaced"};
+    return {false, path.u8string() + ": could not be read, so it is not replaced",
+            RosterProblem::NotRead};
   }
-  // Written beside the old file and renamed over it: deleting the old file first would leave
+  if (roster.onDisk.known && !StillHolds(path, roster.onDisk)) {
+    return {false, path.u8string() + ": changed since it was read, so it is not replaced",
+            RosterProblem::ChangedOutside};
+  }
+  std::string content = RosterFileContent(roster);
+  // The next start would refuse a larger file, and the roster with it.
+  if (content.size() > MaxRosterFileSize) {
+    return {false,
+            path.u8string() + ": would be " + std::to_string(content.size()) +
+                " bytes, more than a roster may hold",
+            RosterProblem::WouldBeTooLarge};
+  }
+  // Written beside the old file and moved over it: deleting the old file first would leave
   // no roster at all if the write then failed (a full disk, a crash).
-  std::string error = file_io::ReplaceFileContent(path, RosterFileContent(roster));
-  if (error.empty()) return {};
-  return {false, std::move(error)};
+  const file_io::Failure replaced = file_io::ReplaceFileContent(path, content);
+  if (!replaced.ok()) return Failed(replaced);
+  roster.onDisk = {true, std::move(content), LinkOf(path)};
+  return {};
 }
 
 bool ContainsName(const Roster& roster, std::string_view name) {

@@ -13,8 +13,19 @@
 
 namespace player {
 
+namespace file_io {
+enum class Problem;
+}
+
 constexpr int RosterCapacity = 51;
 inline constexpr const char* RosterFileName = "players.txt";
+
+// players.txt as a roster last read or wrote it, to tell a change made outside the program.
+struct RosterFileStamp {
+  bool known = false;          // false: nothing read yet, and nothing is checked
+  std::string bytes;           // its content
+  std::filesystem::path link;  // what it links to, empty when it is no link
+};
 
 struct Roster {
   std::array<std::string, RosterCapacity> names;    // as shown, top first (UTF-8)
@@ -25,12 +36,37 @@ struct Roster {
   // Set when players.txt exists but could not be read: WriteRoster then refuses to replace it,
   // so that a file this program does not understand is never overwritten by an empty roster.
   bool fileUnread = false;
+  RosterFileStamp onDisk;  // set by ReadRoster and by each WriteRoster
 };
 
-// What a failed file operation leaves to show: the file and the reason, for a person.
+// Why players.txt could not be read or written.
+enum class RosterProblem {
+  None,
+  // The file itself (file_io::Problem):
+  Missing,
+  NotRegular,
+  TooLarge,
+  NoPermission,
+  ReadOnly,
+  DiskFull,
+  InUse,
+  Other,
+  // A write refused before the file was touched:
+  ChangedOutside,   // players.txt no longer holds what this roster read or last wrote
+  WouldBeTooLarge,  // the new file would be larger than MaxRosterFileSize, which no read takes
+  NotRead,          // it could not be read, so it is not replaced (fileUnread)
+};
+
+// The roster's name for a problem of a file operation.
+RosterProblem ProblemOfFile(file_io::Problem problem);
+
+// What a failed file operation leaves to show: why, the system's error number, and the file and
+// the reason in words, for a person who reads logs.
 struct FileResult {
   bool ok = true;
   std::string error;
+  RosterProblem problem = RosterProblem::None;
+  int code = 0;
 };
 
 // A players.txt larger than this is no roster (51 names take a few kilobytes): it is left alone.
@@ -43,8 +79,11 @@ FileResult ReadRoster(Roster& roster, const std::filesystem::path& folder,
                       const GlyphTable& glyphs);
 
 // Replaces players.txt atomically: the new content goes to a file beside it, is flushed to disk
-// and then renamed over it. On failure the old file is untouched and the reason is given.
-FileResult WriteRoster(const Roster& roster, const std::filesystem::path& folder);
+// and then moved over it. On failure the old file is untouched and the reason is given. Refused
+// without touching the file when the roster's onDisk is known and players.txt no longer matches
+// it, and when the content would be larger than MaxRosterFileSize. On success onDisk is the new
+// content.
+FileResult WriteRoster(Roster& roster, const std::filesystem::path& folder);
 
 // The reader and writer without the file: the roster (emptied first) from the file's bytes, and
 // the bytes that WriteRoster puts into the file.

@@ -1,7 +1,12 @@
 #include "window_controller.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
+
+#include "code_page_936.h"
+#include "file_io.h"
 
 namespace player {
 namespace {
@@ -19,15 +24,83 @@ constexpr const char* DeleteBefore = "确实要删除“";
 constexpr const char* DeleteAfter = "”吗？";
 constexpr const char* RosterFull = "玩家名单已满（最多51个名字），请先删除一个玩家再新增。";
 constexpr const char* UnreadableBefore = "无法读取玩家名单文件“";
-constexpr const char* UnreadableAfter = "”，程序将退出。";
 constexpr const char* UnwritableBefore = "无法写入玩家名单文件“";
-constexpr const char* UnwritableAfter = "”，名单保持原样。";
+constexpr const char* GlyphUnreadableBefore = "无法读取字库文件“";
+// Between the file and the reason, and behind the reason.
+constexpr const char* ReasonBefore = "”（";
+constexpr const char* ProgramEnds = "），程序将退出。";
+constexpr const char* RosterKept = "），名单保持原样。";
+constexpr const char* ChangedBefore = "玩家名单文件“";
+constexpr const char* ChangedAfter = "”在本程序之外被改动过，现已重新读取；刚才的操作没有执行。";
+constexpr const char* TooLongName =
+    "名字太长：这样改动后，玩家名单文件将超过 1048576 字节，Player 将无法再读取它。"
+    "改动没有执行，名单保持原样。";
 
 constexpr const char* AddTipBefore = "新增玩家----'";
 constexpr const char* ModifyTipBefore = "将选定的玩家名字改为----'";
 constexpr const char* DeleteTipBefore = "删除选定的玩家----'";
 constexpr const char* TipAfter = "'";
 constexpr const char* ExitTip = "那就...886!";
+
+static_assert(MaxRosterFileSize == 1048576, "TooLongName names the limit");
+
+// Why a file could not be read or written, as a phrase for the messages above.
+std::string Reason(RosterProblem problem, int code) {
+  switch (problem) {
+    case RosterProblem::Missing:
+      return "文件或它所在的文件夹不存在";
+    case RosterProblem::NotRegular:
+      return "它不是普通文件";
+    case RosterProblem::TooLarge:
+      return "文件太大，超过 1048576 字节";
+    case RosterProblem::NoPermission:
+      return "没有访问权限";
+    case RosterProblem::ReadOnly:
+      return "文件或磁盘是只读的";
+    case RosterProblem::DiskFull:
+      return "磁盘已满";
+    case RosterProblem::InUse:
+      return "文件正被其他程序使用";
+    case RosterProblem::NotRead:
+      return "文件未能读取";
+    case RosterProblem::None:
+    case RosterProblem::Other:
+    case RosterProblem::ChangedOutside:
+    case RosterProblem::WouldBeTooLarge:
+      break;
+  }
+  return "系统错误，代码 " + std::to_string(code);
+}
+
+// The code point of a one-character UTF-8 string (what EncodeName refuses), 0xFFFD if malformed.
+char32_t CodePointOf(const std::string& character) {
+  const Utf8Character c = Utf8CharacterAt(character, 0);
+  return c.ok && c.length == character.size() ? c.code : 0xFFFD;
+}
+
+// Characters that show nothing, or nothing that tells them apart: control characters, spaces
+// other than the ASCII one, joiners and marks of direction.
+bool IsInvisible(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x034F || c == 0x061C ||
+         c == 0x115F || c == 0x1160 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 ||
+         c == 0x3164 || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFFB) ||
+         (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// A refused character as the refusal names it: a visible one as itself, an invisible one by
+// its name or its code, so that the user can tell what to take out of the name.
+std::string Readable(const std::string& character) {
+  const char32_t c = CodePointOf(character);
+  if (c == '\r') return "回车符";
+  if (c == '\n') return "换行符";
+  if (c == '\t') return "制表符";
+  if (c == 0x3000) return "全角空格";
+  if (!IsInvisible(c)) return character;
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  return std::string(c < 0x20 || (c >= 0x7F && c < 0xA0) ? "控制字符 " : "不可见字符 ") + code;
+}
 
 }  // namespace
 
@@ -36,18 +109,28 @@ WindowController::WindowController(WindowView& view, std::filesystem::path folde
 
 bool WindowController::Start() {
   const std::filesystem::path glyphPath = folder_ / GlyphFileName;
-  std::optional<GlyphTable> glyphs;
-  if (IsValidGlyphFile(glyphPath)) glyphs = LoadGlyphTable(glyphPath);
-  if (!glyphs) {
+  if (!IsValidGlyphFile(glyphPath)) {
     Show(BadGlyphFile, ErrorTitle);
     return false;
   }
-  glyphs_ = *glyphs;
+  // The right size but no access is no damage: say why it cannot be read.
+  const file_io::ReadOutcome glyphFile = file_io::ReadWholeFile(glyphPath, GlyphFileSize);
+  if (!glyphFile.ok() || glyphFile.bytes.size() != GlyphFileSize) {
+    const RosterProblem problem =
+        glyphFile.ok() ? RosterProblem::TooLarge : ProblemOfFile(glyphFile.problem);
+    Show(GlyphUnreadableBefore + DisplayPath(glyphPath) + ReasonBefore +
+             Reason(problem, glyphFile.code) + ProgramEnds,
+         ErrorTitle);
+    return false;
+  }
+  std::copy(glyphFile.bytes.begin(), glyphFile.bytes.end(), glyphs_.begin());
   codes_ = BuildGameCodeTable(glyphs_);
+  characters_ = CharacterMap(codes_);
 
   // Going on with an empty list would let the next command replace a roster that is on disk.
-  if (!ReadRoster(roster_, folder_, glyphs_).ok) {
-    Show(UnreadableBefore + RosterPath() + UnreadableAfter, ErrorTitle);
+  const FileResult read = ReadRoster(roster_, folder_, glyphs_);
+  if (!read.ok) {
+    ShowUnreadable(read);
     return false;
   }
   ShowRoster(roster_.count > 0 ? 0 : -1);
@@ -85,7 +168,7 @@ void WindowController::Add() {
     Show(RosterFull, ErrorTitle);
     return;
   }
-  EncodedName encoded = EncodeName(text, codes_);
+  EncodedName encoded = EncodeName(text, characters_);
   if (!encoded.ok()) {
     ShowRefusal(encoded.refused);
     return;
@@ -106,7 +189,7 @@ void WindowController::Modify() {
   }
   const std::string text = view_.Text();
   if (text.empty() || text == roster_.names[selected]) return;
-  EncodedName encoded = EncodeName(text, codes_);
+  EncodedName encoded = EncodeName(text, characters_);
   if (!encoded.ok()) {
     ShowRefusal(encoded.refused);
     return;
@@ -129,7 +212,8 @@ void WindowController::Delete() {
   Roster next = roster_;
   if (yes) RemoveAt(next, selected);
   // Written whatever the answer, as after every command.
-  if (Commit(next) && yes) {
+  if (!Commit(next)) return;
+  if (yes) {
     // The line stays selected and shows the name that moved up; there is none below the last.
     if (selected >= roster_.count) selected = -1;
     ShowRoster(selected);
@@ -188,16 +272,45 @@ void WindowController::Show(std::string text, std::string title) const {
 }
 
 void WindowController::ShowRefusal(const std::string& character) const {
-  Show(RefusalBefore + character + RefusalAfter, GlyphTitle);
+  Show(RefusalBefore + Readable(character) + RefusalAfter, GlyphTitle);
+}
+
+void WindowController::ShowUnreadable(const FileResult& read) const {
+  Show(UnreadableBefore + RosterPath() + ReasonBefore + Reason(read.problem, read.code) +
+           ProgramEnds,
+       ErrorTitle);
 }
 
 bool WindowController::Commit(Roster& next) {
-  if (!WriteRoster(next, folder_).ok) {
-    Show(UnwritableBefore + RosterPath() + UnwritableAfter, ErrorTitle);
-    return false;
+  const FileResult written = WriteRoster(next, folder_);
+  switch (written.problem) {
+    case RosterProblem::None:
+      roster_ = std::move(next);
+      return true;
+    case RosterProblem::ChangedOutside:
+      Show(ChangedBefore + RosterPath() + ChangedAfter, ErrorTitle);
+      Reread();
+      return false;
+    case RosterProblem::WouldBeTooLarge:
+      Show(TooLongName, ErrorTitle);
+      return false;
+    default:
+      Show(UnwritableBefore + RosterPath() + ReasonBefore + Reason(written.problem, written.code) +
+               RosterKept,
+           ErrorTitle);
+      return false;
   }
-  roster_ = std::move(next);
-  return true;
+}
+
+void WindowController::Reread() {
+  const FileResult read = ReadRoster(roster_, folder_, glyphs_);
+  // What the typed text was stays, so that the command can be given again.
+  ShowRoster(roster_.count > 0 ? 0 : -1);
+  if (!read.ok) {
+    // As at start-up: a roster that cannot be read is not shown, nor is it ever replaced.
+    ShowUnreadable(read);
+    view_.CloseWindow();
+  }
 }
 
 void WindowController::ShowRoster(int selected) const {
@@ -206,7 +319,18 @@ void WindowController::ShowRoster(int selected) const {
 }
 
 std::string WindowController::RosterPath() const {
-  return (folder_ / RosterFileName).u8string();
+  return DisplayPath(folder_ / RosterFileName);
+}
+
+std::string WindowController::DisplayPath(const std::filesystem::path& path) {
+  const std::string bytes = path.u8string();
+  // A folder name in the old Chinese code (from an archive, say) is shown as that code reads.
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Utf8Character c = Utf8CharacterAt(bytes, at);
+    if (!c.ok) return CodePage936ToUtf8(bytes);
+    at += c.length;
+  }
+  return bytes;
 }
 
 }  // namespace player

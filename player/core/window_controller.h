@@ -46,9 +46,15 @@ class WindowController {
   std::string SelectionText() const;
   void Show(std::string text, std::string title) const;
   void ShowRefusal(const std::string& character) const;
-  // Writes `next` to players.txt; on success it becomes the roster, else the failure is shown
-  // and the roster, the file and the window stay as they were.
+  void ShowUnreadable(const FileResult& read) const;
+  // Writes `next` to players.txt; on success it becomes the roster. Else the failure is shown and
+  // the roster, the file and the window stay as they were; or, when players.txt was changed
+  // outside, that is said and it is read anew (Reread).
   bool Commit(Roster& next);
+  // Reads players.txt anew with the start-up's checks; ends the program when it cannot.
+  void Reread();
+  // A path as UTF-8 text for a message, whatever the encoding of its bytes.
+  static std::string DisplayPath(const std::filesystem::path& path);
   void ShowRoster(int selected) const;
   std::string RosterPath() const;
 
@@ -57,6 +63,7 @@ class WindowController {
   GlyphTable glyphs_{};
   Roster roster_;
   GameCodeTable codes_{};
+  CharacterMap characters_;
   CommandLabel hoverLabel_ = CommandLabel::None;
 };
 

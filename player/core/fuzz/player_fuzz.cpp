@@ -15,6 +15,11 @@ namespace {
 
 player::GlyphTable glyphs;
 player::GameCodeTable codes;
+player::CharacterMap characters;
+
+bool Same(const player::EncodedName& a, const player::EncodedName& b) {
+  return a.bytes == b.bytes && a.refused == b.refused;
+}
 
 void Check(bool holds, const char* what) {
   if (!holds) {
@@ -57,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetSlot(172, 0x00, 0x41);                          // no two-byte code
   SetSlot(173, 0xA1, 0xA1);                          // full-width space
   codes = player::BuildGameCodeTable(glyphs);
+  characters = player::CharacterMap(codes);
   return 0;
 }
 
@@ -65,12 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string text = player::DecodeName(bytes, glyphs);
   Check(IsWellFormedUtf8(text), "decoded text is well-formed code page text");
-  const player::EncodedName again = player::EncodeName(text, codes);
+  const player::EncodedName again = player::EncodeName(text, characters);
+  Check(Same(again, player::EncodeNameByConversion(text, codes)),
+        "the character map encodes as the conversion path");
   if (again.ok()) {
     Check(player::DecodeName(again.bytes, glyphs) == text,
           "decode(encode(decode(b))) == decode(b)");
   }
-  player::EncodeName(bytes, codes);  // arbitrary bytes as typed text: must not fail hard
+  // Arbitrary bytes as typed text: both ways agree, and an accepted name reads back as typed.
+  const player::EncodedName typed = player::EncodeName(bytes, characters);
+  Check(Same(typed, player::EncodeNameByConversion(bytes, codes)),
+        "the character map encodes arbitrary bytes as the conversion path");
+  if (typed.ok()) Check(player::DecodeName(typed.bytes, glyphs) == bytes, "accepted reads back");
 
   player::Roster roster;
   player::ParseRoster(bytes, glyphs, roster);

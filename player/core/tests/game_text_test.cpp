@@ -14,17 +14,34 @@ namespace {
 using testing::GlyphsWith;
 using testing::Hex;
 
+// Both ways of encoding, which must agree; the map's result.
+EncodedName EncodeBothWays(std::string_view text, const GameCodeTable& codes) {
+  const EncodedName byMap = EncodeName(text, CharacterMap(codes));
+  const EncodedName byConversion = EncodeNameByConversion(text, codes);
+  EXPECT_EQ(Hex(byMap.bytes), Hex(byConversion.bytes)) << text;
+  EXPECT_EQ(byMap.refused, byConversion.refused) << text;
+  return byMap;
+}
+
 TEST(GameCode, OfSlot) {
   static const struct {
     int slot;
     GameCode code;
-  } cases[] = {{0, 0x9180},   {32, 0x91A0},   {128, 0x8180},
-               {300, 0x92AC}, {2431, 0x9AFF}, {2559, 0x8AFF}};
+    bool readsBack;  // the second byte is 0xA0 or above
+  } cases[] = {{0, 0x9180, false},   {31, 0x919F, false},  {32, 0x91A0, true},
+               {128, 0x8180, false}, {160, 0x81A0, true},  {300, 0x92AC, true},
+               {2431, 0x9AFF, true}, {2559, 0x8AFF, true}, {2463, 0x8A9F, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(GameCodeOfSlot(c.slot), c.code) << "slot " << c.slot;
-    // The same code must come out of the table that encoding uses.
+    EXPECT_EQ(IsReadableSlot(c.slot), c.readsBack) << "slot " << c.slot;
+    // The same code must come out of the table that encoding uses, for a slot that reads back;
+    // a character in any other slot would be lost at the next start, so it is refused.
     const GameCodeTable codes = BuildGameCodeTable(GlyphsWith({{c.slot, "啊"}}));
-    const EncodedName name = EncodeName("啊", codes);
+    const EncodedName name = EncodeBothWays("啊", codes);
+    if (!c.readsBack) {
+      EXPECT_EQ(name.refused, "啊") << "slot " << c.slot;
+      continue;
+    }
     ASSERT_TRUE(name.ok()) << "slot " << c.slot;
     EXPECT_EQ(Hex(name.bytes),
               Hex(std::string{static_cast<char>(c.code >> 8), static_cast<char>(c.code & 0xFF)}))
@@ -46,6 +63,15 @@ TEST(GameCodeTable, HighestSlotWinsAndLowBytesAreSkipped) {
   EXPECT_EQ(filled, 2);
 }
 
+// A slot whose code does not read back never takes a character from a slot that does, even a
+// lower one; alone, it leaves the character out.
+TEST(GameCodeTable, SlotsThatDoNotReadBackAreLeftOut) {
+  const GameCodeTable codes = BuildGameCodeTable(
+      GlyphsWith({{40, "啊"}, {129, "啊"}, {2463, "啊"}, {1, "阿"}, {1281, "阿"}}));
+  EXPECT_EQ(codes[0xB0 - 0xA0][0xA1 - 0xA0], GameCodeOfSlot(40));
+  EXPECT_EQ(codes[0xB0 - 0xA0][0xA2 - 0xA0], 0);
+}
+
 class Codec : public ::testing::Test {
  protected:
   // 啊 at a readable slot, 挨 at one whose game code has a second byte below 0xA0, 埃 at 300,
@@ -54,7 +80,7 @@ class Codec : public ::testing::Test {
   const GameCodeTable codes_ = BuildGameCodeTable(glyphs_);
 
   std::string Encode(std::string_view text) {
-    const EncodedName name = EncodeName(text, codes_);
+    const EncodedName name = EncodeBothWays(text, codes_);
     EXPECT_TRUE(name.ok()) << text << " refused at " << name.refused;
     return name.bytes;
   }
@@ -70,11 +96,10 @@ TEST_F(Codec, EncodesAcceptedNames) {
       {"ascii control characters and nul", std::string("a\tb\0", 4), std::string("a\tb\0", 4)},
       {"chinese among ascii", "x啊y", "x\x91\xA0y"},
       {"full-width punctuation that a slot holds", "，", "\x8A\xFF"},
-      {"slot below 32 in its half", "挨", "\x91\x85"},
       {"empty", "", ""},
   };
   for (const auto& c : cases) {
-    const EncodedName name = EncodeName(c.text, codes_);
+    const EncodedName name = EncodeBothWays(c.text, codes_);
     EXPECT_TRUE(name.ok()) << c.name << ": refused " << name.refused;
     EXPECT_EQ(Hex(name.bytes), Hex(c.bytes)) << c.name;
   }
@@ -96,9 +121,12 @@ TEST_F(Codec, RefusesTheFirstCharacterTheFontLacks) {
       {"not in the code page at all", "a😀", "😀"},
       {"refused before a later unconvertible one", "王😀", "王"},
       {"malformed utf-8 is named as U+FFFD", "a\xE5\x95", "\xEF\xBF\xBD"},
+      {"surrogate in utf-8 is named as U+FFFD", "a\xED\xA0\x80", "\xEF\xBF\xBD"},
+      {"slot whose code does not read back", "a挨b", "挨"},
+      {"U+FFFD itself", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
-    const EncodedName name = EncodeName(c.text, codes_);
+    const EncodedName name = EncodeBothWays(c.text, codes_);
     EXPECT_FALSE(name.ok()) << c.name;
     EXPECT_EQ(name.refused, c.refused) << c.name;
     EXPECT_TRUE(name.bytes.empty()) << c.name;
@@ -149,9 +177,14 @@ TEST_F(Codec, Decodes) {
   }
 }
 
-TEST_F(Codec, SlotBelow32InItsHalfEncodesButDoesNotComeBack) {
-  EXPECT_EQ(DecodeName(Encode("挨"), glyphs_), "");
-  EXPECT_EQ(DecodeName(Encode("a挨b"), glyphs_), "ab");
+// Decoding stays as it was: a pair whose second byte is below 0xA0, which an older program
+// may have written, still drops its first byte.
+TEST_F(Codec, StoredCodeOfASlotBelow32InItsHalfStillDoesNotComeBack) {
+  EXPECT_EQ(DecodeName("\x91\x85", glyphs_), "");
+  EXPECT_EQ(DecodeName("a\x91\x85"
+                       "b",
+                       glyphs_),
+            "ab");
 }
 
 TEST_F(Codec, ReadableSlotsComeBack) {

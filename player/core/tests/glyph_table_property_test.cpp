@@ -16,6 +16,7 @@ class DemoTable : public ::testing::Test {
     ASSERT_TRUE(loaded.has_value());
     glyphs_ = *loaded;
     codes_ = BuildGameCodeTable(glyphs_);
+    characters_ = CharacterMap(codes_);
   }
 
   bool HasCode(int g) const { return glyphs_[GlyphSlots + g] >= 0xA0 && glyphs_[g] >= 0xA0; }
@@ -28,6 +29,7 @@ class DemoTable : public ::testing::Test {
 
   GlyphTable glyphs_{};
   GameCodeTable codes_{};
+  CharacterMap characters_;
 };
 
 TEST_F(DemoTable, EveryReadableSlotComesBack) {
@@ -35,7 +37,7 @@ TEST_F(DemoTable, EveryReadableSlotComesBack) {
   for (int g = 0; g < GlyphSlots; ++g) {
     if (g % 128 < 32 || !HasCode(g)) continue;
     const std::string character = CharacterOf(g);
-    const EncodedName name = EncodeName(character, codes_);
+    const EncodedName name = EncodeName(character, characters_);
     ASSERT_TRUE(name.ok()) << "slot " << g << " " << character;
     EXPECT_EQ(DecodeName(name.bytes, glyphs_), character)
         << "slot " << g << " stored as " << testing::Hex(name.bytes);
@@ -45,16 +47,20 @@ TEST_F(DemoTable, EveryReadableSlotComesBack) {
   EXPECT_EQ(checked, 1920);
 }
 
-TEST_F(DemoTable, SlotsBelow32InTheirHalfEncodeButDoNotComeBack) {
+// The 640 slots whose game code does not read back: their characters are refused, alone and
+// among others, so that no accepted name loses a character at the next start.
+TEST_F(DemoTable, CharactersOfSlotsThatDoNotReadBackAreRefused) {
+  int refused = 0;
   for (int g = 0; g < GlyphSlots; ++g) {
     if (g % 128 >= 32 || !HasCode(g)) continue;
-    const EncodedName name = EncodeName(CharacterOf(g), codes_);
-    ASSERT_TRUE(name.ok()) << "slot " << g;
-    const GameCode code = GameCodeOfSlot(g);
-    EXPECT_EQ(testing::Hex(name.bytes),
-              testing::Hex(std::string{static_cast<char>(code >> 8), static_cast<char>(code)}));
-    EXPECT_EQ(DecodeName(name.bytes, glyphs_), "") << "slot " << g;
+    const std::string character = CharacterOf(g);
+    EXPECT_EQ(EncodeName(character, characters_).refused, character) << "slot " << g;
+    EXPECT_EQ(EncodeName("a" + character + "b", characters_).refused, character) << "slot " << g;
+    ++refused;
   }
+  EXPECT_EQ(refused, 640);
+  // The demo table's first two slots, 0 and 1.
+  EXPECT_EQ(EncodeName("啊阿", characters_).refused, "啊");
 }
 
 TEST_F(DemoTable, LongNamesOfReadableSlotsComeBackWhole) {
@@ -66,12 +72,68 @@ TEST_F(DemoTable, LongNamesOfReadableSlotsComeBackWhole) {
     name += CharacterOf(g);
     if (n % 3 == 0) name += static_cast<char>('a' + n % 26);
     if (n % 20 == 19) {
-      const EncodedName encoded = EncodeName(name, codes_);
+      const EncodedName encoded = EncodeName(name, characters_);
       ASSERT_TRUE(encoded.ok()) << name;
       EXPECT_EQ(DecodeName(encoded.bytes, glyphs_), name);
       name.clear();
     }
   }
+}
+
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    // Surrogates come out in the same three-byte form, which is not well-formed UTF-8.
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// Every character of the Basic Multilingual Plane, alone and between two letters, through the
+// map and through the code page conversion: the same bytes, or the same refused character.
+// Returns how many characters were accepted.
+int ExpectMapAgreesOverTheBmp(const GameCodeTable& codes) {
+  const CharacterMap characters(codes);
+  int accepted = 0;
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    for (const std::string& text : {Utf8Of(c), "x" + Utf8Of(c) + "y"}) {
+      const EncodedName byMap = EncodeName(text, characters);
+      const EncodedName byConversion = EncodeNameByConversion(text, codes);
+      if (byMap.bytes != byConversion.bytes || byMap.refused != byConversion.refused) {
+        ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": map "
+                      << testing::Hex(byMap.bytes) << " refused '" << byMap.refused
+                      << "', conversion " << testing::Hex(byConversion.bytes) << " refused '"
+                      << byConversion.refused << "'";
+        return accepted;
+      }
+    }
+    accepted += EncodeName(Utf8Of(c), characters).ok();
+  }
+  return accepted;
+}
+
+TEST_F(DemoTable, CharacterMapAgreesWithTheConversionOverTheBmp) {
+  // ASCII but CR and LF, and the 1920 characters of the slots that read back.
+  EXPECT_EQ(ExpectMapAgreesOverTheBmp(codes_), 126 + 1920);
+}
+
+// A table that gives every one of the 9216 codes a game code, so that every code the code page
+// defines in that range is looked at.
+TEST(CharacterMap, AgreesWithTheConversionOverTheBmpForEveryCodeOfTheTable) {
+  GameCodeTable codes{};
+  for (int row = 0; row < 96; ++row) {
+    for (int column = 0; column < 96; ++column) {
+      codes[row][column] = GameCodeOfSlot(32 + (row * 96 + column) % 96);
+    }
+  }
+  EXPECT_GT(ExpectMapAgreesOverTheBmp(codes), 126 + 7000);
 }
 
 }  // namespace

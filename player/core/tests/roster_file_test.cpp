@@ -1,18 +1,30 @@
 // players.txt: reading, writing, and what is left when either fails.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <random>
+#include <set>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstddef>
+#endif
 
 #include "file_io.h"
 #include "roster.h"
@@ -45,6 +57,17 @@ class RosterFile : public ::testing::Test {
     std::string bytes;
     for (int i = 0; i < n; ++i) bytes += std::string(prefix) + std::to_string(i) + "\r\n";
     return bytes;
+  }
+
+  // The names in the folder other than players.txt and what `kept` lists: a file that a
+  // replacement left behind would show here.
+  std::set<std::string> Strays(const std::set<std::string>& kept = {}) const {
+    std::set<std::string> strays;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      const std::string name = entry.path().filename().u8string();
+      if (name != RosterFileName && kept.count(name) == 0) strays.insert(name);
+    }
+    return strays;
   }
 
   testing::TempFolder folder_;
@@ -184,20 +207,29 @@ TEST_F(RosterFile, NoRosterIsReadAndNothingIsReplaced) {
   static const struct {
     const char* name;
     void (*make)(const std::filesystem::path& file, const std::string& noise);
+    RosterProblem problem;
   } cases[] = {
       {"a folder named players.txt",
        [](const std::filesystem::path& file, const std::string&) {
          std::filesystem::create_directory(file);
          WriteBytes(file / "inside", "kept");
-       }},
+       },
+       RosterProblem::NotRegular},
+#ifndef _WIN32
       {"a link that loops (fails for root too)",
        [](const std::filesystem::path& file, const std::string&) {
          std::filesystem::create_symlink(file.filename(), file);
-       }},
-      {"a pipe", [](const std::filesystem::path& file,
-                    const std::string&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-      {"50 MB of random bytes", [](const std::filesystem::path& file,
-                                   const std::string& noise) { WriteBytes(file, noise); }},
+       },
+       RosterProblem::Other},
+      {"a pipe",
+       [](const std::filesystem::path& file, const std::string&) {
+         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+       },
+       RosterProblem::NotRegular},
+#endif
+      {"50 MB of random bytes",
+       [](const std::filesystem::path& file, const std::string& noise) { WriteBytes(file, noise); },
+       RosterProblem::TooLarge},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(File());
@@ -206,6 +238,7 @@ TEST_F(RosterFile, NoRosterIsReadAndNothingIsReplaced) {
 
     const FileResult read = Read();
     EXPECT_FALSE(read.ok) << c.name;
+    EXPECT_EQ(read.problem, c.problem) << c.name << ": " << read.error;
     EXPECT_NE(read.error.find(RosterFileName), std::string::npos) << c.name << ": " << read.error;
     EXPECT_EQ(roster_.count, 0) << c.name;
     EXPECT_TRUE(roster_.fileUnread) << c.name;
@@ -213,26 +246,34 @@ TEST_F(RosterFile, NoRosterIsReadAndNothingIsReplaced) {
     ASSERT_TRUE(InsertAtTop(roster_, "ab", "ab"));
     const FileResult write = Write();
     EXPECT_FALSE(write.ok) << c.name;
-    EXPECT_FALSE(write.error.empty()) << c.name;
+    EXPECT_EQ(write.problem, RosterProblem::NotRead) << c.name;
     EXPECT_EQ(std::filesystem::symlink_status(File()).type(), status) << c.name;
-    EXPECT_FALSE(std::filesystem::exists(file_io::ReplacementPath(File()))) << c.name;
+    EXPECT_EQ(Strays(), std::set<std::string>{}) << c.name;
   }
   // What the last case left must still be the very same bytes.
   EXPECT_TRUE(ReadBytes(File()) == noise);
   std::filesystem::remove_all(File());
 }
 
+#ifndef _WIN32
 TEST_F(RosterFile, FileWithoutReadPermissionIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
   WriteBytes(File(), "ab\r\n");
+  testing::OpenToEveryone(folder_.path());
   std::filesystem::permissions(File(), std::filesystem::perms::none);
-  EXPECT_FALSE(Read().ok);
-  EXPECT_TRUE(roster_.fileUnread);
-  EXPECT_FALSE(Write().ok);
+  const std::string outcome = testing::RunUnprivileged([this] {
+    const FileResult read = Read();
+    const bool unread = roster_.fileUnread;
+    const FileResult write = Write();
+    return std::to_string(read.ok) + std::to_string(read.problem == RosterProblem::NoPermission) +
+           std::to_string(unread) + std::to_string(write.problem == RosterProblem::NotRead);
+  });
+  EXPECT_EQ(outcome, "0111") << "read ok, no permission, unread, not replaced";
   std::filesystem::permissions(File(), std::filesystem::perms::owner_read);
   EXPECT_EQ(ReadBytes(File()), "ab\r\n");
 }
+#endif
 
+#ifndef _WIN32
 // A players.txt that links to the roster kept elsewhere: the rewrite reaches that roster, and
 // the link stays a link.
 TEST_F(RosterFile, RewriteGoesThroughALinkToTheLinkedFile) {
@@ -252,9 +293,12 @@ TEST_F(RosterFile, RewriteGoesThroughALinkToTheLinkedFile) {
   EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
-  EXPECT_FALSE(std::filesystem::exists(file_io::ReplacementPath(File())));
-  EXPECT_FALSE(std::filesystem::exists(file_io::ReplacementPath(kept)));
+  EXPECT_EQ(Strays({"kept"}), std::set<std::string>{});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_ / "kept"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
+#endif
 
 TEST_F(RosterFile, FolderThatCannotHoldTheFile) {
   // A folder below a regular file cannot be created or written, whoever asks.
@@ -294,30 +338,67 @@ class RosterFileFailure : public RosterFile {
     EXPECT_FALSE(write.ok);
     EXPECT_NE(write.error.find(RosterFileName), std::string::npos) << write.error;
     EXPECT_EQ(ReadBytes(File()), old_);
-    EXPECT_FALSE(std::filesystem::exists(file_io::ReplacementPath(File())));
+    EXPECT_EQ(Strays(), std::set<std::string>{});
   }
 };
 
-TEST_F(RosterFileFailure, NewFileCannotBeCreated) {
-  // A non-empty folder where the new file would go cannot be removed or opened, even by root.
-  const std::filesystem::path blocker = file_io::ReplacementPath(File());
-  std::filesystem::create_directory(blocker);
-  WriteBytes(blocker / "inside", "x");
+// A read-only players.txt in a folder that can be written: the user meant it to stay.
+TEST_F(RosterFileFailure, ReadOnlyFile) {
+  std::filesystem::permissions(File(), std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
   const FileResult write = Write();
-  EXPECT_FALSE(write.ok);
-  EXPECT_EQ(ReadBytes(File()), old_);
-  EXPECT_EQ(ReadBytes(blocker / "inside"), "x");
-}
-
-TEST_F(RosterFileFailure, ReadOnlyFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  std::filesystem::permissions(
-      folder_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const FileResult write = Write();
-  std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(write.problem, RosterProblem::ReadOnly) << write.error;
   ExpectOldFileUntouched(write);
 }
 
+#ifndef _WIN32
+TEST_F(RosterFileFailure, ReadOnlyFolder) {
+  testing::OpenToEveryone(folder_.path());
+  std::filesystem::permissions(File(), std::filesystem::perms::all);
+  std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_exec |
+                                                   std::filesystem::perms::others_read |
+                                                   std::filesystem::perms::others_exec);
+  const std::string outcome = testing::RunUnprivileged([this] {
+    const FileResult write = Write();
+    return std::to_string(write.ok) + std::to_string(write.problem == RosterProblem::NoPermission) +
+           " " + write.error;
+  });
+  std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(outcome.substr(0, 2), "01") << outcome;
+  EXPECT_NE(outcome.find(RosterFileName), std::string::npos) << outcome;
+  EXPECT_EQ(ReadBytes(File()), old_);
+  EXPECT_EQ(Strays(), std::set<std::string>{});
+}
+
+// The change of the new file's mode to the old one's fails (a seccomp filter makes fchmod
+// fail with EPERM in a child process): reported, and the old file stays.
+TEST_F(RosterFileFailure, ModeThatCannotBeSet) {
+  const std::string outcome = testing::RunInChild([this]() -> std::string {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fchmod, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      return "no filter";
+    }
+    const FileResult write = Write();
+    return std::to_string(write.ok) + std::to_string(write.problem == RosterProblem::NoPermission) +
+           " " + write.error;
+  });
+  EXPECT_EQ(outcome.substr(0, 2), "01") << outcome;
+  EXPECT_NE(outcome.find("permissions"), std::string::npos) << outcome;
+  EXPECT_EQ(ReadBytes(File()), old_);
+  EXPECT_EQ(Strays(), std::set<std::string>{});
+}
+#endif
+
+#ifndef _WIN32
 // The file size limit of the process makes the kernel cut the write off after 1000 bytes, for
 // root as well: a real write failing half-way on a real file system.
 TEST_F(RosterFileFailure, WriteFailsHalfWay) {
@@ -362,8 +443,161 @@ TEST_F(RosterFileFailure, DiskFullHalfWay) {
   EXPECT_FALSE(write.ok);
   EXPECT_NE(write.error.find("written"), std::string::npos) << write.error;
   EXPECT_EQ(ReadBytes(disk / RosterFileName), old_);
-  EXPECT_FALSE(std::filesystem::exists(file_io::ReplacementPath(disk / RosterFileName)));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk),
+                          std::filesystem::directory_iterator()),
+            2)
+      << "players.txt and the filler only";
   ::umount(disk.c_str());
+}
+
+#endif
+
+// --- a file the next start must still read ---------------------------------------------------
+
+TEST_F(RosterFile, WriteThatTheNextReadWouldRefuseIsRefused) {
+  WriteBytes(File(), "ab\r\n");
+  ASSERT_TRUE(Read().ok);
+  // "ab\r\n" and a record of n bytes with its line end: the file is n + 6 bytes.
+  static const struct {
+    std::size_t fileSize;
+    bool written;
+  } cases[] = {{MaxRosterFileSize - 1, true},
+               {MaxRosterFileSize, true},
+               {MaxRosterFileSize + 1, false},
+               {2 * MaxRosterFileSize, false}};
+  for (const auto& c : cases) {
+    const std::string before = ReadBytes(File());
+    Roster next = roster_;
+    ASSERT_TRUE(InsertAtTop(next, "long", std::string(c.fileSize - 6, 'x')));
+    const FileResult write = WriteRoster(next, folder_.path());
+    EXPECT_EQ(write.ok, c.written) << c.fileSize;
+    if (!c.written) {
+      EXPECT_EQ(write.problem, RosterProblem::WouldBeTooLarge) << c.fileSize;
+      EXPECT_EQ(ReadBytes(File()), before) << c.fileSize;
+      continue;
+    }
+    EXPECT_EQ(std::filesystem::file_size(File()), c.fileSize);
+    Roster reread;
+    EXPECT_TRUE(ReadRoster(reread, folder_.path(), glyphs_).ok) << c.fileSize;
+    EXPECT_EQ(reread.count, 2) << c.fileSize;
+    RemoveAt(next, 0);  // back to "ab" alone
+    ASSERT_TRUE(WriteRoster(next, folder_.path()).ok);
+    roster_ = next;
+  }
+  EXPECT_EQ(Strays(), std::set<std::string>{});
+}
+
+// --- two programs on one folder --------------------------------------------------------------
+
+// Writers replace the file over and over while a reader looks at it: every look finds one whole
+// roster that some writer wrote, no write fails, and nothing is left beside it. A file the user
+// named players.txt.new is no business of the writers.
+TEST_F(RosterFile, WritersAtOnceNeverShowAHalfWrittenFile) {
+  WriteBytes(folder_ / "players.txt.new", "the user's own\r\n");
+  constexpr int Writers = 4;
+  constexpr int Writes = 150;
+  const auto Name = [](int w, int i) {
+    return "writer" + std::to_string(w) + "name" + std::to_string(i);
+  };
+  std::set<std::string> wholeFiles = {"ab\r\n"};
+  for (int w = 0; w < Writers; ++w) {
+    std::string content;
+    for (int i = 0; i < 40; ++i) content += Name(w, i) + "\r\n";
+    wholeFiles.insert(content);
+  }
+  WriteBytes(File(), "ab\r\n");
+  std::atomic<int> running{Writers};
+  std::atomic<int> failures{0};
+  std::vector<std::string> errors(Writers);
+  std::vector<std::thread> writers;
+  for (int w = 0; w < Writers; ++w) {
+    writers.emplace_back([&, w] {
+      Roster roster;
+      for (int i = 0; i < 40; ++i) roster.names[i] = roster.records[i] = Name(w, i);
+      roster.count = 40;
+      for (int i = 0; i < Writes; ++i) {
+        roster.onDisk = {};  // each writer stands for a program that does not see the others
+        const FileResult write = WriteRoster(roster, folder_.path());
+        if (!write.ok) {
+          ++failures;
+          errors[w] = write.error;
+        }
+      }
+      --running;
+    });
+  }
+  int looks = 0;
+  int torn = 0;
+  std::string example;
+  while (running > 0) {
+    const std::string bytes = ReadBytes(File());
+    ++looks;
+    if (wholeFiles.count(bytes) == 0) {
+      ++torn;
+      example = bytes.substr(0, 40);
+    }
+  }
+  for (std::thread& t : writers) t.join();
+  EXPECT_EQ(torn, 0) << "in " << looks << " looks, e.g. '" << example << "'";
+  EXPECT_EQ(failures, 0) << errors[0] << errors[1] << errors[2] << errors[3];
+  EXPECT_EQ(ReadBytes(folder_ / "players.txt.new"), "the user's own\r\n");
+  EXPECT_EQ(Strays({"players.txt.new"}), std::set<std::string>{});
+}
+
+// --- a roster changed outside while it is held -----------------------------------------------
+
+TEST_F(RosterFile, WriteOverAFileChangedSinceItWasReadIsRefused) {
+  static const struct {
+    const char* name;
+    void (*change)(const std::filesystem::path& file);
+  } cases[] = {
+      {"appended to",
+       [](const std::filesystem::path& file) { WriteBytes(file, ReadBytes(file) + "cd\r\n"); }},
+      {"replaced, same size",
+       [](const std::filesystem::path& file) { WriteBytes(file, "xy\r\n"); }},
+      {"emptied", [](const std::filesystem::path& file) { WriteBytes(file, ""); }},
+      {"deleted", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+      {"2 MB that the start would refuse",
+       [](const std::filesystem::path& file) {
+         WriteBytes(file, std::string(2 * MaxRosterFileSize, 'z'));
+       }},
+#ifndef _WIN32
+      {"swapped for a link to the same bytes",
+       [](const std::filesystem::path& file) {
+         WriteBytes(file.parent_path() / "elsewhere", ReadBytes(file));
+         std::filesystem::remove(file);
+         std::filesystem::create_symlink("elsewhere", file);
+       }},
+#endif
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder_ / "elsewhere");
+    std::filesystem::remove(File());
+    WriteBytes(File(), "ab\r\n");
+    ASSERT_TRUE(Read().ok) << c.name;
+    c.change(File());
+    const auto type = std::filesystem::symlink_status(File()).type();
+    const std::string changed = ReadBytes(File());
+
+    ASSERT_TRUE(InsertAtTop(roster_, "new", "new"));
+    const FileResult write = Write();
+    EXPECT_FALSE(write.ok) << c.name;
+    EXPECT_EQ(write.problem, RosterProblem::ChangedOutside) << c.name << ": " << write.error;
+    EXPECT_EQ(std::filesystem::symlink_status(File()).type(), type) << c.name;
+    EXPECT_TRUE(ReadBytes(File()) == changed) << c.name;
+    EXPECT_EQ(Strays({"elsewhere"}), std::set<std::string>{}) << c.name;
+  }
+}
+
+TEST_F(RosterFile, EachWriteIsCheckedAgainstTheLastOne) {
+  WriteBytes(File(), "ab\r\n");
+  ASSERT_TRUE(Read().ok);
+  ASSERT_TRUE(InsertAtTop(roster_, "cd", "cd"));
+  ASSERT_TRUE(Write().ok);
+  ASSERT_TRUE(InsertAtTop(roster_, "ef", "ef"));
+  EXPECT_TRUE(Write().ok) << "its own last write is no change from outside";
+  WriteBytes(File(), "ab\r\n");
+  EXPECT_EQ(Write().problem, RosterProblem::ChangedOutside);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "window_controller.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <deque>
@@ -11,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "test_folder.h"
 
 namespace player {
 namespace {
@@ -68,6 +69,7 @@ constexpr Glyph TestGlyphs[] = {
     {301, 0xC8, 0xFD},  // 三, stored as 92 AD
     {302, 0xC0, 0xEE},  // 李
     {303, 0xCB, 0xC4},  // 四
+    {5, 0xB0, 0xA1},    // 啊, at a slot whose game code 91 85 does not read back
 };
 
 std::string Bytes(std::initializer_list<int> bytes) {
@@ -77,9 +79,7 @@ std::string Bytes(std::initializer_list<int> bytes) {
 }
 
 fs::path MakeTempFolder() {
-  char pattern[] = "/tmp/player_window_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  return pattern;
+  return testing::MakeTempFolder("player_window_");
 }
 
 class WindowControllerTest : public ::testing::Test {
@@ -102,7 +102,7 @@ class WindowControllerTest : public ::testing::Test {
     }
     WriteFile("gtc.dat", table);
   }
-  std::string RosterPath() const { return (folder_ / "players.txt").string(); }
+  std::string RosterPath() const { return (folder_ / "players.txt").u8string(); }
 
   // Starts on the test glyph table and the given players.txt (none when nullopt).
   void StartWith(std::optional<std::string> rosterFile) {
@@ -220,15 +220,68 @@ TEST_F(WindowControllerTest, EmptyRosterAsksForASelectionOnModifyAndDelete) {
   EXPECT_EQ(ReadFile("players.txt"), "");
 }
 
-TEST_F(WindowControllerTest, UnreadableRosterIsReportedByNameAndEndsTheProgram) {
-  WriteGlyphs();
-  fs::create_directory(folder_ / "players.txt");
-  EXPECT_FALSE(controller_.Start());
-  const WindowMessage m = TakeMessage();
-  EXPECT_EQ(m.text, "无法读取玩家名单文件“" + RosterPath() + "”，程序将退出。");
-  EXPECT_EQ(m.title, "错误");
-  EXPECT_TRUE(fs::is_directory(folder_ / "players.txt"));
+TEST_F(WindowControllerTest, UnreadableRosterIsReportedWithItsReasonAndEndsTheProgram) {
+  static const struct {
+    const char* name;
+    void (*make)(const fs::path& file);
+    const char* reason;
+  } cases[] = {
+      {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "它不是普通文件"},
+      {"larger than a roster",
+       [](const fs::path& file) {
+         testing::WriteBytes(file, std::string(MaxRosterFileSize + 1, 'a'));
+       },
+       "文件太大，超过 1048576 字节"},
+  };
+  for (const auto& c : cases) {
+    const testing::TempFolder folder;
+    RecordingView view;
+    WindowController controller(view, folder.path());
+    std::ofstream(folder / "gtc.dat", std::ios::binary) << std::string(GlyphFileSize, '\0');
+    c.make(folder / "players.txt");
+    const auto type = fs::status(folder / "players.txt").type();
+    EXPECT_FALSE(controller.Start()) << c.name;
+    ASSERT_EQ(view.messages.size(), 1u) << c.name;
+    EXPECT_EQ(view.messages[0].text, "无法读取玩家名单文件“" + (folder / "players.txt").u8string() +
+                                         "”（" + c.reason + "），程序将退出。");
+    EXPECT_EQ(view.messages[0].title, "错误");
+    EXPECT_EQ(fs::status(folder / "players.txt").type(), type) << c.name;
+  }
 }
+
+#ifndef _WIN32
+// A glyph table of the right size that this user may not read is not damaged: it cannot be read.
+TEST_F(WindowControllerTest, GlyphFileWithoutReadPermissionIsCalledUnreadable) {
+  WriteGlyphs();
+  testing::OpenToEveryone(folder_);
+  fs::permissions(folder_ / "gtc.dat", fs::perms::none);
+  const std::string shown = testing::RunUnprivileged([this] {
+    RecordingView view;
+    WindowController controller(view, folder_);
+    const bool started = controller.Start();
+    return std::to_string(started) + std::to_string(view.messages.size()) +
+           (view.messages.empty() ? "" : view.messages[0].title + view.messages[0].text);
+  });
+  EXPECT_EQ(shown, "01错误无法读取字库文件“" + (folder_ / "gtc.dat").u8string() +
+                       "”（没有访问权限），程序将退出。");
+  EXPECT_FALSE(fs::exists(folder_ / "players.txt"));
+}
+
+// A folder whose name is in the old Chinese code page, as archives made on Chinese Windows
+// unpack: its messages show the name as that code reads, not as broken UTF-8.
+TEST_F(WindowControllerTest, MessagesShowAFolderNamedInTheOldCodePage) {
+  const fs::path folder = folder_ / std::string("\xCD\xE6\xBC\xD2");  // 玩家 in code page 936
+  fs::create_directory(folder);
+  std::ofstream(folder / "gtc.dat", std::ios::binary) << std::string(GlyphFileSize, '\0');
+  fs::create_directory(folder / "players.txt");
+  RecordingView view;
+  WindowController controller(view, folder);
+  EXPECT_FALSE(controller.Start());
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_NE(view.messages[0].text.find(folder_.u8string() + "/玩家/players.txt"), std::string::npos)
+      << view.messages[0].text;
+}
+#endif
 
 // --- add ------------------------------------------------------------------------------------
 
@@ -307,11 +360,18 @@ TEST_P(Refusal, ModifyNamesTheRefusedCharacterAndChangesNothing) {
   EXPECT_EQ(ReadFile("players.txt"), "Bob\r\ntail");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowControllerTest, Refusal,
-                         ::testing::Values(RefusalCase{"王", "王"},      // GB2312, no slot
-                                           RefusalCase{"张王李", "王"},  // first refused
-                                           RefusalCase{"Ann龘", "龘"},   // GBK extension
-                                           RefusalCase{"a€b", "€"}));    // not two bytes
+INSTANTIATE_TEST_SUITE_P(
+    WindowControllerTest, Refusal,
+    ::testing::Values(RefusalCase{"王", "王"},            // GB2312, no slot
+                      RefusalCase{"张王李", "王"},        // first refused
+                      RefusalCase{"Ann龘", "龘"},         // GBK extension
+                      RefusalCase{"a€b", "€"},            // not two bytes
+                      RefusalCase{"张啊", "啊"},          // a slot that does not read back
+                      RefusalCase{"Ann\nBob", "换行符"},  // pasted line break
+                      RefusalCase{"Ann\r\nBob", "回车符"},
+                      RefusalCase{"Ann\xE2\x80\x8B", "不可见字符 U+200B"},  // zero width space
+                      RefusalCase{"Ann\xC2\x85", "控制字符 U+0085"},
+                      RefusalCase{"Ann\xE3\x80\x80", "全角空格"}));
 
 TEST_F(WindowControllerTest, AddToAFullRosterIsRefusedWithAMessage) {
   StartWithNames(RosterCapacity);
@@ -457,12 +517,12 @@ TEST_F(WindowControllerTest, DeletingTheOnlyNameLeavesAnEmptyFile) {
 
 // --- a roster file that cannot be written ----------------------------------------------------
 
-// A directory where players.txt should be cannot be replaced, even by root.
+// A read-only players.txt is not replaced, even by root.
 TEST_F(WindowControllerTest, FailedWriteIsReportedAndTheWindowKeepsWhatIsOnDisk) {
   StartWith("Bob\r\nAnn\r\n");
-  fs::remove(folder_ / "players.txt");
-  fs::create_directories(folder_ / "players.txt" / "inside");
-  const std::string failure = "无法写入玩家名单文件“" + RosterPath() + "”，名单保持原样。";
+  fs::permissions(folder_ / "players.txt", fs::perms::owner_read);
+  const std::string failure =
+      "无法写入玩家名单文件“" + RosterPath() + "”（文件或磁盘是只读的），名单保持原样。";
 
   Type("Cid");
   Click(CommandLabel::Add);
@@ -484,16 +544,105 @@ TEST_F(WindowControllerTest, FailedWriteIsReportedAndTheWindowKeepsWhatIsOnDisk)
   view_.messages.clear();
   EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"}));
   EXPECT_EQ(view_.selected, 1);
-  EXPECT_EQ(view_.text, "Ann");
+  EXPECT_EQ(view_.text, "Dan") << "a failed command leaves the text box as it was";
   EXPECT_EQ(controller_.CurrentRoster().count, 2);
-  EXPECT_TRUE(fs::is_directory(folder_ / "players.txt" / "inside"));
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\n");
 
   // Once the file can be written again, the roster goes on from what it showed.
-  fs::remove_all(folder_ / "players.txt");
+  fs::permissions(folder_ / "players.txt", fs::perms::owner_read | fs::perms::owner_write);
   Type("Cid");
   Click(CommandLabel::Add);
   EXPECT_TRUE(view_.messages.empty());
   EXPECT_EQ(ReadFile("players.txt"), "Cid\r\nBob\r\nAnn\r\n");
+}
+
+// --- a file the next start must still read ---------------------------------------------------
+
+TEST_F(WindowControllerTest, NameThatWouldMakeTheFileTooLargeIsRefused) {
+  StartWith("Bob\r\nAnn\r\n");
+  const std::string tooLong(MaxRosterFileSize, 'x');  // with the other two, past the limit
+  const std::string message =
+      "名字太长：这样改动后，玩家名单文件将超过 1048576 字节，Player 将无法再读取它。"
+      "改动没有执行，名单保持原样。";
+  Type(tooLong);
+  Click(CommandLabel::Add);
+  WindowMessage m = TakeMessage();
+  EXPECT_EQ(m.text, message);
+  EXPECT_EQ(m.title, "错误");
+  Select(1);
+  Type(tooLong);
+  Click(CommandLabel::Modify);
+  EXPECT_EQ(TakeMessage().text, message);
+  EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"}));
+  EXPECT_EQ(view_.text, tooLong);
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\n");
+
+  // The longest name that fits is taken, and the next start reads it.
+  const std::string longest(MaxRosterFileSize - 10 - 2, 'x');
+  Type(longest);
+  Click(CommandLabel::Add);
+  EXPECT_TRUE(view_.messages.empty());
+  RecordingView again;
+  WindowController restarted(again, folder_);
+  ASSERT_TRUE(restarted.Start());
+  EXPECT_EQ(again.lines, (Lines{longest, "Bob", "Ann"}));
+}
+
+// --- a roster changed outside while the window is open ----------------------------------------
+
+TEST_F(WindowControllerTest, RosterChangedOutsideIsReadAnewAndTheCommandNotApplied) {
+  StartWith("Bob\r\nAnn\r\n");
+  const std::string changed =
+      "玩家名单文件“" + RosterPath() + "”在本程序之外被改动过，现已重新读取；刚才的操作没有执行。";
+  WriteFile("players.txt", "Cid\r\nDan\r\n");
+  Select(1);
+  Type("Eve");
+  Click(CommandLabel::Add);
+  WindowMessage m = TakeMessage();
+  EXPECT_EQ(m.text, changed);
+  EXPECT_EQ(m.title, "错误");
+  EXPECT_EQ(view_.lines, (Lines{"Cid", "Dan"}));
+  EXPECT_EQ(view_.selected, 0);
+  EXPECT_EQ(view_.text, "Eve") << "what was typed stays, to be given again";
+  EXPECT_EQ(ReadFile("players.txt"), "Cid\r\nDan\r\n");
+
+  // The same for modify and for a delete answered yes.
+  WriteFile("players.txt", "Cid\r\nDan\r\nFay\r\n");
+  Click(CommandLabel::Modify);
+  EXPECT_EQ(TakeMessage().text, changed);
+  EXPECT_EQ(view_.lines, (Lines{"Cid", "Dan", "Fay"}));
+  WriteFile("players.txt", "Gus\r\n");
+  view_.answers.push_back(MessageAnswer::Yes);
+  Click(CommandLabel::Delete);
+  ASSERT_EQ(view_.messages.size(), 2u);
+  EXPECT_EQ(view_.messages[1].text, changed);
+  view_.messages.clear();
+  EXPECT_EQ(view_.lines, Lines{"Gus"});
+  EXPECT_EQ(ReadFile("players.txt"), "Gus\r\n");
+
+  // Given again, the command goes through on what the file now holds.
+  Type("Eve");
+  Click(CommandLabel::Add);
+  EXPECT_TRUE(view_.messages.empty());
+  EXPECT_EQ(ReadFile("players.txt"), "Eve\r\nGus\r\n");
+  EXPECT_FALSE(view_.closed);
+}
+
+TEST_F(WindowControllerTest, RosterReplacedOutsideByWhatTheStartWouldRefuseEndsTheProgram) {
+  StartWith("Bob\r\n");
+  const std::string large(2 * MaxRosterFileSize, 'z');
+  WriteFile("players.txt", large);
+  Type("Eve");
+  Click(CommandLabel::Add);
+  ASSERT_EQ(view_.messages.size(), 2u);
+  EXPECT_EQ(
+      view_.messages[0].text,
+      "玩家名单文件“" + RosterPath() + "”在本程序之外被改动过，现已重新读取；刚才的操作没有执行。");
+  EXPECT_EQ(view_.messages[1].text, "无法读取玩家名单文件“" + RosterPath() +
+                                        "”（文件太大，超过 1048576 字节），程序将退出。");
+  EXPECT_TRUE(view_.closed);
+  EXPECT_TRUE(view_.lines.empty());
+  EXPECT_TRUE(ReadFile("players.txt") == large);
 }
 
 // --- list, exit -----------------------------------------------------------------------------
