@@ -30,7 +30,7 @@ set(kit_config ${CMAKE_BINARY_DIR}/kit)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/MissionAddonConfig.cmake.in
   ${kit_config}/MissionAddonConfig.cmake
   INSTALL_DESTINATION ${KIT_CMAKE}
-  PATH_VARS KIT_INCLUDE KIT_SHARE KIT_WIN32 KIT_BIN)
+  PATH_VARS KIT_INCLUDE KIT_SHARE KIT_WIN32)
 # One package serves the Linux and the 32-bit Windows build alike.
 write_basic_package_version_file(${kit_config}/MissionAddonConfigVersion.cmake
   VERSION ${ADDON_KIT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)

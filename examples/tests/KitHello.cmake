@@ -8,8 +8,9 @@
 #         -DNATIVE_HOST=<Linux gamehost> -P KitHello.cmake
 #
 # On Linux a game saved after the greeting is loaded into a fresh module, which must not greet
-# again (its flag is a saved variable). On Windows the transcript must equal that of the same
-# example built for Linux against the same kit and played in the Linux host.
+# again (its flag is a saved variable). On Windows the DLL is built a second time from a copy of
+# the kit without the import library, and the transcript must equal that of the same example
+# built for Linux against the same kit and played in the Linux host.
 include(${CMAKE_CURRENT_LIST_DIR}/KitSteps.cmake)
 
 set(example ${PREFIX}/share/mission-addon/examples/hello)
@@ -49,6 +50,20 @@ elseif(PLATFORM STREQUAL "windows")
     RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT r EQUAL 0)
     kit_fail("hello.dll has the wrong tables:\n${out}${err}")
+  endif()
+  # A kit without the import library (the Linux build's) has dlltool make one from its headers.
+  set(bare ${WORK}/kit-without-import-library)
+  file(REMOVE_RECURSE ${bare})
+  file(COPY ${PREFIX}/ DESTINATION ${bare} PATTERN win32 EXCLUDE)
+  kit_build(${bare}/share/mission-addon/examples/hello ${WORK}/build-bare
+    -DCMAKE_TOOLCHAIN_FILE=${bare}/share/mission-addon/toolchain-mingw-i686.cmake)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} -DMODULE=${WORK}/build-bare/hello.dll
+            -DIMPORT_COUNT=8 -DHOST_DEF=${PREFIX}/lib/mission-addon/win32/gamehost.def
+            -P ${WIN32_TESTS}/ModuleTables.cmake
+    RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT r EQUAL 0 OR NOT EXISTS ${WORK}/build-bare/gamehost-imports/libgamehost-imports.a)
+    kit_fail("hello.dll from a kit without the import library is wrong:\n${out}${err}")
   endif()
   # Wine maps the whole file system to drive Z:.
   set(module Z:${module})
