@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "play_default.h"
 #include "cli/runner.h"
 #include "game/scenario.h"
 #include "game/session.h"
+#include "play_default.h"
 
 namespace {
 
@@ -43,11 +43,11 @@ void BM_Mission7TickByUnits(benchmark::State& state) {
   camp.count = n;
   camp.columns = 100;
   camp.spacing = 20;
-  camp.speed = 0;
-  camp.x = 13000;
-  camp.y = 12000;
+  camp.unit.speed = 0;
+  camp.unit.x = 13000;
+  camp.unit.y = 12000;
   gamehost::PlaceUnits(scenario.world, camp, 0, -1);
-  camp.y = 300;
+  camp.unit.y = 300;
   gamehost::PlaceUnits(scenario.world, camp, 1, -1);
   for (auto _ : state) {
     state.PauseTiming();

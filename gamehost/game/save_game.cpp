@@ -9,11 +9,13 @@
 #include <windows.h>
 #endif
 
+#include "world/world_fields.h"
+
 namespace gamehost {
 
 namespace {
 
-constexpr const char* Magic = "gamehost-save 1";
+constexpr const char* Magic = "gamehost-save 2";
 
 std::uint64_t Fnv1a(const std::string& text) {
   std::uint64_t h = 1469598103934665603ull;
@@ -82,11 +84,12 @@ class Reader {
     if (pos_ == start) throw Malformed{};
     return std::stoll(s_.substr(start, pos_ - start));
   }
-  std::int64_t Count(std::int64_t max) {
+  std::int64_t Within(std::int64_t lo, std::int64_t hi) {
     std::int64_t v = Int();
-    if (v < 0 || v > max) throw Malformed{};
+    if (v < lo || v > hi) throw Malformed{};
     return v;
   }
+  std::int64_t Count(std::int64_t max) { return Within(0, max); }
   std::string Str() {
     std::int64_t n = Count(1 << 20);
     if (pos_ >= s_.size() || s_[pos_] != ':') throw Malformed{};
@@ -129,35 +132,8 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-// The mission rules and state of the world: buildings and the units in them, production,
-// timers, resources, collectors and scripts.
+// The mission state of the world: production, timers, resources, collectors and scripts.
 void WriteMission(Writer& w, const World& world) {
-  const Rules& r = world.rules;
-  w.Line("mission_rules")
-      .Int(r.productionPeriod)
-      .Int(r.producedStrength)
-      .Int(r.producedAttack)
-      .Int(r.producedSpeed)
-      .Int(r.topZoneSize)
-      .Int(r.mapWidth)
-      .Int(r.mapHeight)
-      .Int(r.repairPerTick)
-      .Int(r.scriptPeriod)
-      .Int(r.reach);
-  std::int64_t special = 0;
-  for (const Unit& u : world.units) special += u.building || u.inside || u.entering || u.repairing;
-  w.Line("unit_mission").Int(special);
-  for (const Unit& u : world.units)
-    if (u.building || u.inside || u.entering || u.repairing)
-      w.Line("m")
-          .Int(u.id)
-          .Int(u.building)
-          .Int(u.capacity)
-          .Int(u.occupants)
-          .Int(u.occupantAttack)
-          .Int(u.inside)
-          .Int(u.entering)
-          .Int(u.repairing);
   w.Line("production").Int(static_cast<std::int64_t>(world.groups.size()));
   for (const Group& g : world.groups)
     w.Int(g.productionPeriod).Int(g.nextProduction).Int(g.produced);
@@ -184,31 +160,20 @@ void WriteMission(Writer& w, const World& world) {
 
 void WriteWorld(Writer& w, const World& world) {
   w.Line("tick").Int(world.tick).Int(world.time);
-  w.Line("rules")
-      .Int(world.rules.timePerTick)
-      .Int(world.rules.combatPeriod)
-      .Int(world.rules.combatRange);
+  w.Line("rules");
+  for (const RuleField& f : RuleFields) w.Int(world.rules.*f.member);
   w.Line("nation").Int(world.localNation).Int(world.difficulty);
   w.Line("triggers").Hex(world.triggers.data(), world.triggers.size());
   w.Line("units").Int(static_cast<std::int64_t>(world.units.size()));
   for (const Unit& u : world.units) {
-    w.Line("u")
-        .Int(u.nation)
-        .Int(u.type)
-        .Int(u.x)
-        .Int(u.y)
-        .Int(u.strength)
-        .Int(u.fullStrength)
-        .Int(u.attack)
-        .Int(u.speed)
-        .Int(u.alive)
-        .Int(u.hasOrder)
-        .Int(u.orderX)
-        .Int(u.orderY)
-        .Int(u.engaged);
+    w.Line("u");
+    for (const UnitField& f : UnitFields) w.Int(f.get(u));
   }
   w.Line("zones").Int(static_cast<std::int64_t>(world.zones.size()));
-  for (const Zone& z : world.zones) w.Line("z").Str(z.name).Int(z.x).Int(z.y).Int(z.radius);
+  for (const Zone& z : world.zones) {
+    w.Line("z").Str(z.name);
+    for (const ZoneField& f : ZoneFields) w.Int(f.get(z));
+  }
   w.Line("groups").Int(static_cast<std::int64_t>(world.groups.size()));
   for (const Group& g : world.groups) {
     w.Line("g").Str(g.name).Int(g.dynamic).Int(g.nation).Int(
@@ -237,72 +202,14 @@ void WriteWorld(Writer& w, const World& world) {
   WriteMission(w, world);
 }
 
-constexpr std::int64_t Big = 100000000;
+// No list of a world that can be played is longer: a count past it is a damaged file, refused
+// before anything is made that large.
+constexpr std::int64_t MaxRecords = 100000000;
 
-// Values that the world's arithmetic relies on, as a scenario bounds them. The checksum only
-// catches accidents: a file from outside may carry any number that parses, and one past these
-// limits divides by zero or overflows once the game goes on.
-void InRange(std::int64_t v, std::int64_t lo, std::int64_t hi) {
-  if (v < lo || v > hi) throw Malformed{};
-}
-
-void CheckRules(const Rules& r) {
-  InRange(r.timePerTick, 1, 100000);
-  InRange(r.combatPeriod, 0, 100000);
-  InRange(r.combatRange, 0, MaxCoordinate);
-  InRange(r.productionPeriod, 1, 1000000);
-  InRange(r.producedStrength, 1, 1000000);
-  InRange(r.producedAttack, 0, 1000000);
-  InRange(r.producedSpeed, 0, 10000);
-  InRange(r.topZoneSize, 64, MaxCoordinate);
-  InRange(r.mapWidth, 1, MaxCoordinate + 1);
-  InRange(r.mapHeight, 1, MaxCoordinate + 1);
-  InRange(r.repairPerTick, 0, 1000000);
-  InRange(r.scriptPeriod, 1, 1000000);
-  InRange(r.reach, 0, MaxCoordinate);
-}
-
-void CheckUnitsAndZones(const World& world) {
-  for (const Unit& u : world.units) {
-    for (std::int32_t c : {u.x, u.y, u.orderX, u.orderY}) InRange(c, 0, MaxCoordinate);
-    InRange(u.fullStrength, 1, 1000000);
-    InRange(u.strength, INT32_MIN, u.fullStrength);
-    InRange(u.attack, 0, 1000000);
-    InRange(u.speed, 0, 10000);
-  }
-  for (const Zone& z : world.zones) {
-    InRange(z.x, 0, MaxCoordinate);
-    InRange(z.y, 0, MaxCoordinate);
-    InRange(z.radius, 1, MaxCoordinate);
-  }
-}
-
+// Every value of a field is held to the field's bounds (world_fields.h) as it is read. The
+// checksum only catches accidents: a file from outside may carry any number that parses.
 void ReadMission(Reader& r, World& world) {
-  Rules& rules = world.rules;
-  r.Expect("mission_rules");
-  for (std::int32_t* v :
-       {&rules.productionPeriod, &rules.producedStrength, &rules.producedAttack,
-        &rules.producedSpeed, &rules.topZoneSize, &rules.mapWidth, &rules.mapHeight,
-        &rules.repairPerTick, &rules.scriptPeriod, &rules.reach})
-    *v = static_cast<std::int32_t>(r.Int());
-  CheckRules(rules);
-  if (world.TopZoneCount() > MaxTopZones) throw Malformed{};
-  const std::int64_t units = static_cast<std::int64_t>(world.units.size());
   const std::int64_t groups = static_cast<std::int64_t>(world.groups.size());
-  r.Expect("unit_mission");
-  for (std::int64_t n = r.Count(units); n > 0; --n) {
-    r.Expect("m");
-    std::int64_t id = r.Count(units);
-    if (id == 0) throw Malformed{};
-    Unit& u = world.units[static_cast<std::size_t>(id - 1)];
-    u.building = r.Int() != 0;
-    u.capacity = static_cast<std::int32_t>(r.Int());
-    u.occupants = static_cast<std::int32_t>(r.Int());
-    u.occupantAttack = r.Int();
-    u.inside = static_cast<UnitId>(r.Count(units));
-    u.entering = static_cast<UnitId>(r.Count(units));
-    u.repairing = static_cast<UnitId>(r.Count(units));
-  }
   r.Expect("production");
   if (r.Count(groups) != groups) throw Malformed{};
   for (Group& g : world.groups) {
@@ -321,25 +228,25 @@ void ReadMission(Reader& r, World& world) {
   }
   r.Expect("resources");
   world.resources.clear();
-  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
     std::int32_t nation = static_cast<std::int32_t>(r.Int());
     std::int32_t kind = static_cast<std::int32_t>(r.Int());
     world.resources[{nation, kind}] = static_cast<std::int32_t>(r.Int());
   }
   r.Expect("collectors");
   world.buildingCollectors.clear();
-  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
     std::int32_t nation = static_cast<std::int32_t>(r.Int());
     world.buildingCollectors[nation] = static_cast<int>(r.Count(groups - 1));
   }
   r.Expect("scripts");
-  world.scripts.assign(static_cast<std::size_t>(r.Count(Big)), PlayerScript{});
+  world.scripts.assign(static_cast<std::size_t>(r.Count(MaxRecords)), PlayerScript{});
   for (PlayerScript& p : world.scripts) {
     r.Expect("p");
     p.group = static_cast<int>(r.Count(groups - 1));
-    p.current = static_cast<std::size_t>(r.Count(Big));
+    p.current = static_cast<std::size_t>(r.Count(MaxRecords));
     p.nextOrder = r.Int();
-    p.steps.resize(static_cast<std::size_t>(r.Count(Big)));
+    p.steps.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
     if (p.current > p.steps.size()) throw Malformed{};
     for (ScriptStep& st : p.steps) {
       st.zone = static_cast<int>(r.Int());
@@ -351,12 +258,12 @@ void ReadMission(Reader& r, World& world) {
 
 void ReadWorld(Reader& r, World& world) {
   r.Expect("tick");
-  world.tick = r.Count(Big);
+  world.tick = r.Count(MaxRecords);
   world.time = static_cast<std::int32_t>(r.Int());
   r.Expect("rules");
-  world.rules.timePerTick = static_cast<std::int32_t>(r.Int());
-  world.rules.combatPeriod = static_cast<std::int32_t>(r.Int());
-  world.rules.combatRange = static_cast<std::int32_t>(r.Int());
+  for (const RuleField& f : RuleFields)
+    world.rules.*f.member = static_cast<std::int32_t>(r.Within(f.lo, f.hi));
+  if (world.TopZoneCount() > MaxTopZones) throw Malformed{};
   r.Expect("nation");
   world.localNation = static_cast<std::int32_t>(r.Int());
   world.difficulty = static_cast<std::int32_t>(r.Int());
@@ -365,42 +272,32 @@ void ReadWorld(Reader& r, World& world) {
   if (triggers.size() != world.triggers.size()) throw Malformed{};
   std::memcpy(world.triggers.data(), triggers.data(), triggers.size());
   r.Expect("units");
-  world.units.assign(static_cast<std::size_t>(r.Count(Big)), Unit{});
+  world.units.assign(static_cast<std::size_t>(r.Count(MaxRecords)), Unit{});
   for (std::size_t i = 0; i < world.units.size(); ++i) {
     Unit& u = world.units[i];
     r.Expect("u");
     u.id = static_cast<UnitId>(i + 1);
-    u.nation = static_cast<std::int32_t>(r.Int());
-    u.type = static_cast<std::int32_t>(r.Int());
-    u.x = static_cast<std::int32_t>(r.Int());
-    u.y = static_cast<std::int32_t>(r.Int());
-    u.strength = static_cast<std::int32_t>(r.Int());
-    u.fullStrength = static_cast<std::int32_t>(r.Int());
-    u.attack = static_cast<std::int32_t>(r.Int());
-    u.speed = static_cast<std::int32_t>(r.Int());
-    u.alive = r.Int() != 0;
-    u.hasOrder = r.Int() != 0;
-    u.orderX = static_cast<std::int32_t>(r.Int());
-    u.orderY = static_cast<std::int32_t>(r.Int());
-    u.engaged = r.Int() != 0;
+    for (const UnitField& f : UnitFields)
+      f.set(u, f.kind == UnitField::Kind::UnitNumber
+                   ? r.Count(static_cast<std::int64_t>(world.units.size()))
+                   : r.Within(f.lo, f.hi));
+    if (u.strength > u.fullStrength) throw Malformed{};
   }
   r.Expect("zones");
-  world.zones.assign(static_cast<std::size_t>(r.Count(Big)), Zone{});
+  world.zones.assign(static_cast<std::size_t>(r.Count(MaxRecords)), Zone{});
   for (Zone& z : world.zones) {
     r.Expect("z");
     z.name = r.Str();
-    z.x = static_cast<std::int32_t>(r.Int());
-    z.y = static_cast<std::int32_t>(r.Int());
-    z.radius = static_cast<std::int32_t>(r.Int());
+    for (const ZoneField& f : ZoneFields) f.set(z, r.Within(f.lo, f.hi));
   }
   r.Expect("groups");
-  world.groups.assign(static_cast<std::size_t>(r.Count(Big)), Group{});
+  world.groups.assign(static_cast<std::size_t>(r.Count(MaxRecords)), Group{});
   for (Group& g : world.groups) {
     r.Expect("g");
     g.name = r.Str();
     g.dynamic = r.Int() != 0;
     g.nation = static_cast<std::int32_t>(r.Int());
-    g.units.resize(static_cast<std::size_t>(r.Count(Big)));
+    g.units.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
     for (UnitId& id : g.units) {
       id = static_cast<UnitId>(r.Count(static_cast<std::int64_t>(world.units.size())));
       if (id == 0) throw Malformed{};
@@ -408,35 +305,35 @@ void ReadWorld(Reader& r, World& world) {
   }
   r.Expect("types");
   world.dataListed = r.Int() != 0;
-  world.unitTypes.resize(static_cast<std::size_t>(r.Count(Big)));
+  world.unitTypes.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
   for (std::string& t : world.unitTypes) t = r.Str();
   r.Expect("upgrades");
-  world.upgrades.resize(static_cast<std::size_t>(r.Count(Big)));
+  world.upgrades.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
   for (std::string& u : world.upgrades) u = r.Str();
   r.Expect("enabled");
   world.typeEnabled.clear();
-  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
     std::int32_t nation = static_cast<std::int32_t>(r.Int());
     std::int32_t type = static_cast<std::int32_t>(r.Int());
     world.typeEnabled[{nation, type}] = static_cast<std::int32_t>(r.Int());
   }
   r.Expect("disabled");
   world.upgradeDisabled.clear();
-  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
     std::int32_t nation = static_cast<std::int32_t>(r.Int());
     world.upgradeDisabled.insert({nation, static_cast<std::int32_t>(r.Int())});
   }
   r.Expect("granted");
   world.initialUpgrades.clear();
-  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
     std::string group = r.Str();
     world.initialUpgrades.emplace_back(group, r.Str());
   }
   r.Expect("formations");
-  world.formations.resize(static_cast<std::size_t>(r.Count(Big)));
+  world.formations.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
   for (std::string& f : world.formations) f = r.Str();
   r.Expect("nation_upgrades");
-  world.grantedUpgrades.resize(static_cast<std::size_t>(r.Count(Big)));
+  world.grantedUpgrades.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
   for (GrantedUpgrade& g : world.grantedUpgrades) {
     g.nation = static_cast<std::int32_t>(r.Int());
     g.upgrade = static_cast<std::int32_t>(r.Int());
@@ -444,17 +341,16 @@ void ReadWorld(Reader& r, World& world) {
   }
   r.Expect("selections");
   world.selections.clear();
-  for (std::int64_t n = r.Count(Big); n > 0; --n) {
+  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
     r.Expect("s");
     std::vector<UnitId>& selected = world.selections[static_cast<std::int32_t>(r.Int())];
-    selected.resize(static_cast<std::size_t>(r.Count(Big)));
+    selected.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
     for (UnitId& id : selected) {
       id = static_cast<UnitId>(r.Count(static_cast<std::int64_t>(world.units.size())));
       if (id == 0) throw Malformed{};
     }
   }
   ReadMission(r, world);
-  CheckUnitsAndZones(world);
   ++world.revision;
 }
 

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "world/world_fields.h"
+
 namespace gamehost {
 
 namespace {
@@ -25,7 +27,7 @@ std::uint32_t LineOf(const toml::node& node) {
   throw BadScenario{std::move(message), LineOf(where)};
 }
 
-void CheckKeys(const toml::table& table, std::initializer_list<const char*> allowed,
+void CheckKeys(const toml::table& table, const std::vector<const char*>& allowed,
                const std::string& context) {
   for (const auto& entry : table) {
     std::string_view key = entry.first.str();
@@ -95,24 +97,39 @@ std::vector<const toml::table*> Tables(const toml::table& table, const char* key
 
 constexpr std::int64_t MaxUnits = 100000;
 
+// The scenario keys of the fields of a record, and more keys of its own.
+template <class Field, std::size_t N>
+std::vector<const char*> KeysOf(const Field (&table)[N], std::initializer_list<const char*> more) {
+  std::vector<const char*> keys(more);
+  for (const Field& f : table)
+    if (f.key) keys.push_back(f.key);
+  return keys;
+}
+
+// Each keyed field of the record that the table names, within its bounds; a field left out keeps
+// the record's value.
+template <class Record, std::size_t N>
+void ReadFields(const toml::table& t, const RecordField<Record> (&table)[N], Record& record,
+                const std::string& context) {
+  for (const RecordField<Record>& f : table) {
+    if (!f.key) continue;
+    if (f.kind == RecordField<Record>::Kind::Flag)
+      f.set(record, t.contains(f.key) ? Bool(t, f.key, context) : f.get(record) != 0);
+    else
+      f.set(record, Integer(t, f.key, f.get(record), f.lo, f.hi, context));
+  }
+}
+
 UnitBatch ReadBatch(const toml::table& t, const std::string& context) {
-  CheckKeys(t,
-            {"type", "count", "x", "y", "columns", "spacing", "strength", "attack", "speed",
-             "building", "capacity"},
-            context);
+  CheckKeys(t, KeysOf(UnitFields, {"type", "count", "columns", "spacing"}), context);
   UnitBatch b;
   b.type = String(t, "type", context, t);
   b.count = Int32(t, "count", 1, 0, MaxUnits, context);
-  b.x = Int32(t, "x", 0, 0, MaxCoordinate, context);
-  b.y = Int32(t, "y", 0, 0, MaxCoordinate, context);
   b.columns = Int32(t, "columns", 10, 1, 1000, context);
   b.spacing = Int32(t, "spacing", 20, 0, 10000, context);
-  b.strength = Int32(t, "strength", 100, 1, 1000000, context);
-  b.attack = Int32(t, "attack", 10, 0, 1000000, context);
-  b.speed = Int32(t, "speed", 2, 0, 10000, context);
-  b.building = Bool(t, "building", context);
-  b.capacity = Int32(t, "capacity", 0, 0, 10000, context);
-  if (b.capacity > 0 && !b.building) Fail(t, "'capacity' in " + context + " needs 'building'");
+  ReadFields(t, UnitFields, b.unit, context);
+  if (b.unit.capacity > 0 && !b.unit.building)
+    Fail(t, "'capacity' in " + context + " needs 'building'");
   return b;
 }
 
@@ -123,13 +140,26 @@ std::vector<UnitBatch> ReadBatches(const toml::table& t, const std::string& cont
   return out;
 }
 
+// The keys of the rules' fields in [world] (inWorld) or [rules], and more keys of the table's own.
+std::vector<const char*> RuleKeys(bool inWorld, std::initializer_list<const char*> more) {
+  std::vector<const char*> keys(more);
+  for (const RuleField& f : RuleFields)
+    if (f.inWorld == inWorld) keys.push_back(f.key);
+  return keys;
+}
+
+void ReadRuleFields(const toml::table& t, bool inWorld, Rules& rules, const std::string& ctx) {
+  for (const RuleField& f : RuleFields)
+    if (f.inWorld == inWorld) rules.*f.member = Int32(t, f.key, rules.*f.member, f.lo, f.hi, ctx);
+}
+
 void ReadWorld(const toml::table& t, Scenario& s) {
   const std::string ctx = "[world]";
-  CheckKeys(t, {"local_nation", "difficulty", "time_per_tick", "triggers"}, ctx);
+  CheckKeys(t, RuleKeys(true, {"local_nation", "difficulty", "triggers"}), ctx);
   World& w = s.world;
   w.localNation = Int32(t, "local_nation", 0, 0, 255, ctx);
   w.difficulty = Int32(t, "difficulty", 0, 0, 100, ctx);
-  w.rules.timePerTick = Int32(t, "time_per_tick", 1, 1, 100000, ctx);
+  ReadRuleFields(t, true, w.rules, ctx);
   if (const toml::node* node = t.get("triggers")) {
     const toml::array* array = node->as_array();
     if (!array) Fail(*node, "'triggers' in [world] must be an array of trigger numbers");
@@ -144,24 +174,8 @@ void ReadWorld(const toml::table& t, Scenario& s) {
 
 void ReadRules(const toml::table& t, Scenario& s) {
   const std::string ctx = "[rules]";
-  CheckKeys(t,
-            {"combat_period", "combat_range", "production_period", "produced_strength",
-             "produced_attack", "produced_speed", "top_zone_size", "map_width", "map_height",
-             "repair_per_tick", "script_period", "reach"},
-            ctx);
-  Rules& r = s.world.rules;
-  r.combatPeriod = Int32(t, "combat_period", 10, 0, 100000, ctx);
-  r.combatRange = Int32(t, "combat_range", 200, 0, MaxCoordinate, ctx);
-  r.productionPeriod = Int32(t, "production_period", r.productionPeriod, 1, 1000000, ctx);
-  r.producedStrength = Int32(t, "produced_strength", r.producedStrength, 1, 1000000, ctx);
-  r.producedAttack = Int32(t, "produced_attack", r.producedAttack, 0, 1000000, ctx);
-  r.producedSpeed = Int32(t, "produced_speed", r.producedSpeed, 0, 10000, ctx);
-  r.topZoneSize = Int32(t, "top_zone_size", r.topZoneSize, 64, MaxCoordinate, ctx);
-  r.mapWidth = Int32(t, "map_width", r.mapWidth, 1, MaxCoordinate + 1, ctx);
-  r.mapHeight = Int32(t, "map_height", r.mapHeight, 1, MaxCoordinate + 1, ctx);
-  r.repairPerTick = Int32(t, "repair_per_tick", r.repairPerTick, 0, 1000000, ctx);
-  r.scriptPeriod = Int32(t, "script_period", r.scriptPeriod, 1, 1000000, ctx);
-  r.reach = Int32(t, "reach", r.reach, 0, MaxCoordinate, ctx);
+  CheckKeys(t, RuleKeys(false, {}), ctx);
+  ReadRuleFields(t, false, s.world.rules, ctx);
   // A module's danger map has one byte per top zone, and room for MaxTopZones.
   if (s.world.TopZoneCount() > MaxTopZones)
     Fail(t, "[rules] makes " + std::to_string(s.world.TopZoneCount()) + " top zones; at most " +
@@ -194,13 +208,11 @@ void ReadData(const toml::table& t, Scenario& s) {
 
 void ReadZone(const toml::table& t, Scenario& s) {
   const std::string ctx = "[[zone]]";
-  CheckKeys(t, {"name", "x", "y", "radius"}, ctx);
+  CheckKeys(t, KeysOf(ZoneFields, {"name"}), ctx);
   Zone z;
   z.name = String(t, "name", ctx, t);
   if (s.world.FindZone(z.name) >= 0) Fail(t, "zone \"" + z.name + "\" is defined twice");
-  z.x = Int32(t, "x", 0, 0, MaxCoordinate, ctx);
-  z.y = Int32(t, "y", 0, 0, MaxCoordinate, ctx);
-  z.radius = Int32(t, "radius", 0, 1, MaxCoordinate, ctx);
+  ReadFields(t, ZoneFields, z, ctx);
   if (!t.get("radius")) Fail(t, "'radius' is missing in [[zone]] \"" + z.name + "\"");
   s.world.zones.push_back(z);
 }
@@ -338,16 +350,13 @@ void ReadScenario(const toml::table& root, Scenario& s) {
 void PlaceUnits(World& world, const UnitBatch& b, std::int32_t nation, int group) {
   int type = world.AddUnitType(b.type);
   for (std::int32_t i = 0; i < b.count; ++i) {
-    Unit u;
+    Unit u = b.unit;
     u.nation = nation;
     u.type = type;
-    u.x = std::min<std::int32_t>(b.x + (i % b.columns) * b.spacing, MaxCoordinate);
-    u.y = std::min<std::int32_t>(b.y + (i / b.columns) * b.spacing, MaxCoordinate);
-    u.strength = u.fullStrength = b.strength;
-    u.attack = b.attack;
-    u.speed = b.building ? 0 : b.speed;
-    u.building = b.building;
-    u.capacity = b.capacity;
+    u.x = std::min<std::int32_t>(b.unit.x + (i % b.columns) * b.spacing, MaxCoordinate);
+    u.y = std::min<std::int32_t>(b.unit.y + (i / b.columns) * b.spacing, MaxCoordinate);
+    u.strength = u.fullStrength;
+    if (u.building) u.speed = 0;
     world.AddUnit(u, group);
   }
 }

@@ -10,18 +10,14 @@
 
 namespace gamehost {
 
-// Units laid out in rows of `columns`, `spacing` apart, from (x, y).
+// Units laid out in rows of `columns`, `spacing` apart, from the position of `unit`, each a copy of
+// it. A building never moves and holds up to `capacity` units.
 struct UnitBatch {
   std::string type;
   std::int32_t count = 1;
-  std::int32_t x = 0, y = 0;
   std::int32_t columns = 10;
   std::int32_t spacing = 20;
-  std::int32_t strength = 100;
-  std::int32_t attack = 10;
-  std::int32_t speed = 2;
-  bool building = false;  // a building never moves and holds up to `capacity` units
-  std::int32_t capacity = 0;
+  Unit unit;
 };
 
 struct TimelineEvent {

@@ -53,8 +53,8 @@ void ModuleHarness::AddUnits(const std::string& group, int n, int nation, int x,
   UnitBatch b;
   b.type = "TestUnit";
   b.count = n;
-  b.x = x;
-  b.y = y;
+  b.unit.x = x;
+  b.unit.y = y;
   b.spacing = 0;
   PlaceUnits(world(), b, nation, GroupIndex(group));
 }
@@ -63,8 +63,8 @@ void ModuleHarness::AddLooseUnits(int n, int nation, int x, int y) {
   UnitBatch b;
   b.type = "TestUnit";
   b.count = n;
-  b.x = x;
-  b.y = y;
+  b.unit.x = x;
+  b.unit.y = y;
   b.spacing = 0;
   PlaceUnits(world(), b, nation, -1);
 }

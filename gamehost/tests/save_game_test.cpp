@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 #include "module_harness.h"
 #include "subprocess.h"
+#include "world/world_fields.h"
 
 namespace gamehost {
 namespace {
@@ -214,7 +216,7 @@ TEST(SaveGame, RefusesValuesTheWorldCannotPlayThoughTheChecksumFits) {
       {"a zone far off the map", "z", {{2, "-2147483648"}}, false},
       {"a strength above the full strength", "u", {{5, "2147483000"}, {6, "2147483647"}}, false},
       {"a game time that runs backward", "rules", {{1, "-100000"}}, false},
-      {"top zones past 32 bits", "mission_rules", {{5, "1"}, {6, "2147483647"}}, false},
+      {"top zones past 32 bits", "rules", {{8, "1"}, {9, "2147483647"}}, false},
   };
   ScratchDir dir;
   const std::string save = dir.File("good.save");
@@ -243,6 +245,62 @@ TEST(SaveGame, RefusesValuesTheWorldCannotPlayThoughTheChecksumFits) {
       EXPECT_EQ(error, crafted + ": not a saved game, or damaged");
       EXPECT_EQ(h.world().tick, 0);  // nothing of the file was taken
     }
+  }
+}
+
+// Every field of the rules, of a unit and of a zone is held to its bounds when a game is loaded:
+// one past them is refused, its largest value taken.
+TEST(SaveGame, EveryFieldIsHeldToItsBoundsOnLoad) {
+  ScratchDir dir;
+  const std::string save = dir.File("good.save");
+  std::size_t units = 0;
+  {
+    ModuleHarness h(PROBE_MODULE, Skirmish);
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.Tick(30);
+    units = h.world().units.size();
+    std::string error;
+    ASSERT_TRUE(SaveGame(h.session(), save, error)) << error;
+  }
+  const std::string saved = ReadFile(save);
+  struct Edit {
+    std::string name, record;
+    std::size_t token;
+    std::int64_t value;
+    bool loads;
+  };
+  std::vector<Edit> edits;
+  for (std::size_t i = 0; i < std::size(RuleFields); ++i) {
+    const RuleField& f = RuleFields[i];
+    edits.push_back({f.key, "rules", i + 1, std::int64_t{f.hi} + 1, false});
+    edits.push_back({f.key, "rules", i + 1, std::int64_t{f.lo} - 1, false});
+  }
+  for (std::size_t i = 0; i < std::size(UnitFields); ++i) {
+    const UnitField& f = UnitFields[i];
+    const std::string name = "unit field " + std::to_string(i);
+    if (f.kind == UnitField::Kind::UnitNumber) {
+      edits.push_back({name, "u", i + 1, static_cast<std::int64_t>(units) + 1, false});
+      edits.push_back({name, "u", i + 1, -1, false});
+    } else {
+      edits.push_back({name, "u", i + 1, f.hi + 1, false});
+      edits.push_back({name, "u", i + 1, f.lo - 1, false});
+    }
+  }
+  for (std::size_t i = 0; i < std::size(ZoneFields); ++i) {
+    edits.push_back({ZoneFields[i].key, "z", i + 2, ZoneFields[i].hi + 1, false});
+    edits.push_back({ZoneFields[i].key, "z", i + 2, ZoneFields[i].lo - 1, false});
+  }
+  // Within the bounds: the largest full strength, and a unit inside the last unit.
+  edits.push_back({"largest full strength", "u", 6, MaxStrength, true});
+  edits.push_back({"the last unit's number", "u", 18, static_cast<std::int64_t>(units), true});
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name + " = " + std::to_string(e.value));
+    const std::string crafted = dir.File("crafted.save");
+    WriteFile(crafted, Resealed(saved, e.record, {{e.token, std::to_string(e.value)}}));
+    ModuleHarness h(PROBE_MODULE, Skirmish);
+    ASSERT_TRUE(h.ok()) << h.error();
+    std::string error;
+    EXPECT_EQ(LoadGame(h.session(), crafted, error), e.loads) << error;
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "world/world_fields.h"
+
 namespace gamehost {
 namespace {
 
@@ -144,6 +146,63 @@ type = "Horse"
   EXPECT_FALSE(ParseScenario(map, "add.toml", s, error));
   EXPECT_EQ(error,
             "add.toml:6: unit type \"Horse\" of an add [[event]] is not in [data] unit_types");
+}
+
+// Every field of the rules, of a unit and of a zone is read by its key and held to its bounds:
+// its largest value is taken, and one past it refused with the bounds named.
+TEST(Scenario, EveryFieldIsReadWithinItsBounds) {
+  auto parse = [](const std::string& text, Scenario& s, std::string& error) {
+    return ParseScenario(text, "fields.toml", s, error);
+  };
+  auto refusal = [](const char* key, const std::string& context, std::int64_t lo, std::int64_t hi) {
+    return std::string("'") + key + "' in " + context + " must be from " + std::to_string(lo) +
+           " to " + std::to_string(hi) + ", not " + std::to_string(hi + 1);
+  };
+  for (const RuleField& f : RuleFields) {
+    SCOPED_TRACE(f.key);
+    const std::string table = f.inWorld ? "[world]" : "[rules]";
+    // Large top zones, so that the largest map still has few of them.
+    const std::string others =
+        f.inWorld || std::string(f.key) == "top_zone_size" ? "" : "top_zone_size = 4096\n";
+    auto text = [&](std::int64_t v) {
+      return table + "\n" + others + f.key + " = " + std::to_string(v) + "\n";
+    };
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parse(text(f.hi), s, error)) << error;
+    EXPECT_EQ(s.world.rules.*f.member, f.hi);
+    EXPECT_FALSE(parse(text(std::int64_t{f.hi} + 1), s, error));
+    EXPECT_NE(error.find(refusal(f.key, table, f.lo, f.hi)), std::string::npos) << error;
+  }
+  const std::string group = "[[group]]\nname = \"G\"\n[[group.units]]\ntype = \"Foot\"\n";
+  for (const UnitField& f : UnitFields) {
+    if (!f.key || f.kind != UnitField::Kind::Integer) continue;
+    SCOPED_TRACE(f.key);
+    const std::string building = std::string(f.key) == "capacity" ? "building = true\n" : "";
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parse(group + building + f.key + " = " + std::to_string(f.hi), s, error)) << error;
+    ASSERT_EQ(s.world.units.size(), 1u);
+    EXPECT_EQ(f.get(s.world.units[0]), f.hi);
+    EXPECT_FALSE(parse(group + building + f.key + " = " + std::to_string(f.hi + 1), s, error));
+    EXPECT_NE(error.find(refusal(f.key, "[[group]] \"G\" units", f.lo, f.hi)), std::string::npos)
+        << error;
+  }
+  for (const ZoneField& f : ZoneFields) {
+    SCOPED_TRACE(f.key);
+    const std::string zone = "[[zone]]\nname = \"Z\"\nradius = 5\n";
+    const std::string key = std::string(f.key) == "radius" ? "" : f.key;
+    auto text = [&](std::int64_t v) {
+      return key.empty() ? "[[zone]]\nname = \"Z\"\nradius = " + std::to_string(v) + "\n"
+                         : zone + key + " = " + std::to_string(v) + "\n";
+    };
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parse(text(f.hi), s, error)) << error;
+    EXPECT_EQ(f.get(s.world.zones.at(0)), f.hi);
+    EXPECT_FALSE(parse(text(f.hi + 1), s, error));
+    EXPECT_NE(error.find(refusal(f.key, "[[zone]]", f.lo, f.hi)), std::string::npos) << error;
+  }
 }
 
 }  // namespace

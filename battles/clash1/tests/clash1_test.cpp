@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "battle_map.h"
-#include "module_harness.h"
 #include "game/save_game.h"
 #include "game/scenario.h"
+#include "module_harness.h"
 #ifdef ADDON_COUNT_ALLOCATIONS
 #include "alloc_hook.h"
 #endif
@@ -48,8 +48,8 @@ void AddShips(ModuleHarness& h, const Ships& s) {
   gamehost::UnitBatch b;
   b.type = s.type;
   b.count = s.count;
-  b.x = 5000;
-  b.y = 9000 + s.nation * 500;
+  b.unit.x = 5000;
+  b.unit.y = 9000 + s.nation * 500;
   gamehost::PlaceUnits(h.world(), b, s.nation, h.GroupIndex(s.group));
 }
 
