@@ -69,3 +69,8 @@ add_custom_target(kit_package
   COMMAND ${CMAKE_CPACK_COMMAND} --config ${KIT_PACKAGE_CONFIG}
   COMMENT "Kit archive mission-addon-kit-${ADDON_KIT_VERSION}-${kit_system} in ${CMAKE_BINARY_DIR}"
   VERBATIM)
+# What the archive installs is built first, whatever else the build has not built yet.
+add_dependencies(kit_package gamehost)
+if(TARGET gamehost_imports)
+  add_dependencies(kit_package gamehost_imports)
+endif()
