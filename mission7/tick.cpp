@@ -16,8 +16,10 @@ constexpr int32_t OpeningTimer = 30, MarchTimer = 5;
 constexpr int32_t PoolLow = 15;  // below this the zone armies join the garrison pool
 constexpr int32_t DangerRings = 10;
 
-// The player's stock of each resource kind, in the order they are set: base - perLevel *
-// Difficulty.
+// The host has six resource kinds, numbered 0 to 5; which goods they are lies in the host's
+// data. The player starts with base - perLevel * Difficulty of each, set in this order; kind 3
+// starts with more than the others.
+constexpr int32_t ResourceKinds = 6;
 struct ResourceStart {
   int32_t kind, base, perLevel;
 };
@@ -25,6 +27,15 @@ constexpr ResourceStart PlayerResources[] = {
     {0, 9000, 2000}, {3, 20000, 4000}, {2, 9000, 2000},
     {1, 9000, 2000}, {5, 9000, 2000},  {4, 9000, 2000},
 };
+constexpr bool EachKindSetOnce() {
+  for (int32_t kind = 0; kind < ResourceKinds; ++kind) {
+    int times = 0;
+    for (const ResourceStart& r : PlayerResources) times += r.kind == kind;
+    if (times != 1) return false;
+  }
+  return sizeof PlayerResources / sizeof PlayerResources[0] == ResourceKinds;
+}
+static_assert(EachKindSetOnce(), "every resource kind is set once");
 
 void RefreshDangerMap() {
   int32_t zones = GetNZones();
@@ -112,8 +123,8 @@ void Start() {
   AttackPoint.x = 500;
   AttackPoint.y = 500;
   AttackPoint.radiusWord = AttackRadiusWord;
-  SetEnemyBuildingsCollector(0, &BuildingCollector0);
-  SetEnemyBuildingsCollector(1, &BuildingCollector1);
+  SetEnemyBuildingsCollector(Player, &BuildingCollector0);
+  SetEnemyBuildingsCollector(Opponent, &BuildingCollector1);
   for (const TimerRule& t : Timers) RunTimer(t.timer, t.first - t.perLevel * Difficulty);
   SetTrigg(StartTrigger, 0);
 }

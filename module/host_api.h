@@ -68,7 +68,9 @@ HOSTFN void HOSTCALL RegisterVar(void* address, int32_t size);
 HOSTFN void HOSTCALL EnableUnit(HostNation nation, HostObjectRef* type, int32_t state);
 HOSTFN void HOSTCALL DisableUpgrade(HostNation nation, HostObjectRef* upgrade);
 HOSTFN void HOSTCALL InitialUpgrade(const char* group, const char* upgrade);
-HOSTFN void HOSTCALL ChangeFriends(int32_t a, int32_t b);
+/* Sets the friendships of the nation to friends (the battles pass nation 5 and 255). What they
+ * change is the game's; the stand-in host records the call and keeps no friendships. */
+HOSTFN void HOSTCALL ChangeFriends(int32_t nation, int32_t friends);
 
 /* Counts. */
 HOSTFN int32_t HOSTCALL GetTotalAmount0(HostObjectRef* group);

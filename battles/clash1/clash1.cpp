@@ -8,6 +8,10 @@
 
 namespace {
 
+// The friendships the map's set-up asks of the game: nation 5, with the value 255. Nothing in the
+// battle depends on what the game makes of them.
+constexpr int32_t FriendsNation = 5, FriendsValue = 255;
+
 constexpr const char* LockedUnitTypes[] = {
     "MayKri(AC)",    "AtcLut(AC)",    "AtcMet(AC)",   "AtcVog(AC)",   "AtcSha(AC)",
     "ShpKanoe1(AC)", "ShpKanoe3(AC)", "ShpLodka(SP)", "ShpPinta(SP)", "ShpParom(AC)",
@@ -108,7 +112,7 @@ void LockUpgradeGroup(const char* const (&codes)[N], HostObjectRef (&refs)[N]) {
 }  // namespace
 
 extern "C" void HOSTCALL OnInit(void) {
-  ChangeFriends(5, 255);
+  ChangeFriends(FriendsNation, FriendsValue);
   RegisterVar(&Battle.startStrength[0], 4);
   RegisterVar(&Battle.startStrength[1], 4);
   RegisterBattleObjects(Battle);

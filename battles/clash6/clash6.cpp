@@ -8,6 +8,10 @@
 
 namespace {
 
+// The friendships the map's set-up asks of the game: nation 5, with the value 255. Nothing in the
+// battle depends on what the game makes of them.
+constexpr int32_t FriendsNation = 5, FriendsValue = 255;
+
 constexpr const char* LockedUnitTypes[] = {
     "EngKri(EN)",   "EngTap(EN)",   "SpnSha(EN)",    "EngKri(US)",
     "EngTap(US)",   "SpnSha(US)",   "ShpLodka(EN)",  "ShpParom(EN)",
@@ -55,7 +59,7 @@ int32_t ArmyCount(int32_t side) {
 }  // namespace
 
 extern "C" void HOSTCALL OnInit(void) {
-  ChangeFriends(5, 255);
+  ChangeFriends(FriendsNation, FriendsValue);
   RegisterBattleObjects(Battle);
   for (HostNation nation : Nations) {
     for (const char* type : LockedUnitTypes) {

@@ -96,6 +96,9 @@ struct MissionEvent {
   std::string key;  // pages and messages
 };
 
+// The largest variable that a module can register to be saved with the game, in bytes.
+constexpr std::int32_t MaxVariableSize = 4096;
+
 struct RegisteredVariable {
   unsigned char* address;
   std::int32_t size;

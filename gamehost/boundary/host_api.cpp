@@ -38,7 +38,7 @@ HOSTFN void HOSTCALL RegisterVar(void* address, int32_t size) {
     call.NewRef(address);
   call.Int(size);
   if (call.IgnoresNull(address)) return;
-  if (size <= 0 || size > 4096) {
+  if (size <= 0 || size > gamehost::MaxVariableSize) {
     h.Warn("the module registers a variable of " + std::to_string(size) +
            " bytes; it is not saved");
     return;
@@ -74,9 +74,9 @@ HOSTFN void HOSTCALL InitialUpgrade(const char* group, const char* upgrade) {
   h.world.initialUpgrades.emplace_back(std::move(g), std::move(u));
 }
 
-HOSTFN void HOSTCALL ChangeFriends(int32_t a, int32_t b) {
+HOSTFN void HOSTCALL ChangeFriends(int32_t nation, int32_t friends) {
   HostCall call("ChangeFriends");
-  call.Int(a).Int(b);
+  call.Int(nation).Int(friends);
 }
 
 HOSTFN int32_t HOSTCALL GetTotalAmount0(HostObjectRef* group) {

@@ -312,18 +312,19 @@ HOSTFN HostBool HOSTCALL Attack3(HostObjectRef* group, HostObjectRef* zone, Host
 }
 
 HOSTFN void HOSTCALL SGP_MakeOneStepTo(HostNation nation, HostObjectRef* group, int32_t x,
-                                       int32_t y, int32_t stride, int32_t b) {
+                                       int32_t y, int32_t stride, int32_t spacing) {
   HostCall call("SGP_MakeOneStepTo");
-  call.Int(nation).Ref(group).Int(x).Int(y).Int(stride).Int(b);
+  call.Int(nation).Ref(group).Int(x).Int(y).Int(stride).Int(spacing);
   Host& h = call.host();
   int g = h.GroupOf(group);
   if (g >= 0) h.world.StepGroupToward(g, nation, x, y, stride);
 }
 
 HOSTFN void HOSTCALL SGP_MoveToPoint(HostNation nation, HostObjectRef* group, int32_t x, int32_t y,
-                                     int32_t a, int32_t b, int32_t c, int32_t d) {
+                                     int32_t stride, int32_t mode, int32_t direction,
+                                     int32_t formation) {
   HostCall call("SGP_MoveToPoint");
-  call.Int(nation).Ref(group).Int(x).Int(y).Int(a).Int(b).Int(c).Int(d);
+  call.Int(nation).Ref(group).Int(x).Int(y).Int(stride).Int(mode).Int(direction).Int(formation);
   Host& h = call.host();
   int g = h.GroupOf(group);
   if (g >= 0) h.world.OrderGroup(g, x, y, nation);
@@ -337,9 +338,9 @@ HOSTFN void HOSTCALL SGP_RepairBuilding(HostObjectRef* crew, int32_t mode, int32
   if (g >= 0) h.world.OrderRepair(g, building);
 }
 
-HOSTFN void HOSTCALL SetLightSpot(HostObjectRef* zone, int32_t a, int32_t b) {
+HOSTFN void HOSTCALL SetLightSpot(HostObjectRef* zone, int32_t size, int32_t kind) {
   HostCall call("SetLightSpot");
-  call.Ref(zone).Int(a).Int(b);
+  call.Ref(zone).Int(size).Int(kind);
 }
 
 // ---- Top zones and the danger map -------------------------------------------------------------
@@ -372,12 +373,12 @@ HOSTFN void HOSTCALL CreateDangerMap(HostNation nation, void* dangerMap, int32_t
 }
 
 HOSTFN int32_t HOSTCALL FindNextZoneOnTheSafeWay(int32_t from, int32_t to, void* dangerMap,
-                                                 int32_t* score, int32_t count) {
+                                                 int32_t* score, int32_t step) {
   HostCall call("FindNextZoneOnTheSafeWay");
-  call.Int(from).Int(to).NewRef(dangerMap).Int(count);
+  call.Int(from).Int(to).NewRef(dangerMap).Int(step);
   std::int32_t danger = 0;
   std::int32_t next = call.host().world.NextOnSafeWay(
-      from, to, static_cast<const std::uint8_t*>(dangerMap), count, danger);
+      from, to, static_cast<const std::uint8_t*>(dangerMap), step, danger);
   *score = danger;
   if (call.tracing()) call.ResultText(std::to_string(next) + ", score " + std::to_string(danger));
   return next;

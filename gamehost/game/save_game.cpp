@@ -205,6 +205,7 @@ void WriteWorld(Writer& w, const World& world) {
 // No list of a world that can be played is longer: a count past it is a damaged file, refused
 // before anything is made that large.
 constexpr std::int64_t MaxRecords = 100000000;
+constexpr std::int64_t MaxVariables = 100000;  // registered variables of one module
 
 // Every value of a field is held to the field's bounds (world_fields.h) as it is read. The
 // checksum only catches accidents: a file from outside may carry any number that parses.
@@ -428,10 +429,10 @@ bool LoadGame(Session& session, const std::string& path, std::string& error) {
     }
     ReadWorld(r, world);
     r.Expect("vars");
-    vars.resize(static_cast<std::size_t>(r.Count(100000)));
+    vars.resize(static_cast<std::size_t>(r.Count(MaxVariables)));
     for (auto& v : vars) {
       r.Expect("var");
-      std::int64_t size = r.Count(4096);
+      std::int64_t size = r.Count(MaxVariableSize);
       v = r.Hex();
       if (static_cast<std::int64_t>(v.size()) != size) throw Malformed{};
     }
