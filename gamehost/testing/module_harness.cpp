@@ -1,6 +1,7 @@
 #include "module_harness.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace gamehost::testing {
 
@@ -78,6 +79,13 @@ void ModuleHarness::KeepUnits(const std::string& group, int n) {
   int g = GroupIndex(group);
   while (static_cast<int>(world().groups[g].units.size()) > n)
     world().Kill(world().groups[g].units.back());
+}
+
+std::set<std::string> ScenarioFiles(const std::string& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".toml") files.insert(entry.path().filename().string());
+  return files;
 }
 
 }  // namespace gamehost::testing

@@ -1,6 +1,7 @@
 // Test verbs over a real module file loaded into this test executable, which is a host itself.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,8 @@ class ModuleHarness {
   Session session_;
   std::string error_;
 };
+
+// The scenario files (*.toml) in a folder, by file name: a module's bundled scenarios.
+std::set<std::string> ScenarioFiles(const std::string& folder);
 
 }  // namespace gamehost::testing

@@ -1,11 +1,13 @@
-# Checks a module file's dynamic symbol table: it must define exactly EXPORTS and leave exactly
-# IMPORTS undefined (the host functions that the loader binds to the host executable).
+# Checks a module file's dynamic symbol table: it must define exactly EXPORTS, leave exactly
+# IMPORTS undefined (the host functions that the loader binds to the host executable), and import
+# no heap function and no destructor registration, from the C library or anywhere else.
 #
 #   cmake -DNM=<nm> -DMODULE=<file> -DEXPORTS=<a,b> -DIMPORTS=<x,y,...> -P check_module_symbols.cmake
 #
-# Not counted: versioned C library symbols (sprintf@GLIBC_2.2.5), the weak hooks that every
-# shared object of the toolchain carries, symbols the linker makes itself, and the sanitizers'
-# runtime entry points.
+# Not counted as imports or exports: versioned C library symbols (sprintf@GLIBC_2.2.5), the weak
+# hooks that every shared object of the toolchain carries, symbols the linker makes itself, and
+# the sanitizers' runtime entry points, with sprintf, which their runtime intercepts and so binds
+# without a version.
 cmake_minimum_required(VERSION 3.25)
 foreach(var NM MODULE)
   if(NOT DEFINED ${var})
@@ -25,6 +27,15 @@ endif()
 
 set(ignored __gmon_start__ _ITM_deregisterTMCloneTable _ITM_registerTMCloneTable __cxa_finalize
   _init _fini _edata _end __bss_start)
+set(sanitized OFF)
+if(listing MATCHES " __(asan|ubsan)_")
+  set(sanitized ON)
+endif()
+# operator new and delete (64- and 32-bit mangling), the malloc family, and what registers a
+# static destructor: a module allocates nothing, frees nothing and leaves nothing to run at exit.
+set(forbidden malloc calloc realloc free aligned_alloc posix_memalign memalign _Znwm _Znam _Znwj
+  _Znaj _ZdlPv _ZdaPv _ZdlPvm _ZdaPvm _ZdlPvj _ZdaPvj __cxa_atexit atexit)
+set(problems "")
 set(defined "")
 set(undefined "")
 string(REPLACE "\n" ";" lines "${listing}")
@@ -35,7 +46,14 @@ foreach(line ${lines})
   endif()
   set(type ${CMAKE_MATCH_1})
   set(name ${CMAKE_MATCH_2})
+  string(REGEX REPLACE "@.*" "" bare "${name}")
+  if(type MATCHES "^[Uwv]$" AND bare IN_LIST forbidden)
+    string(APPEND problems "\n  heap or exit import: ${name}")
+  endif()
   if(name MATCHES "@" OR name MATCHES "^__(asan|ubsan|lsan|sanitizer)_")
+    continue()
+  endif()
+  if(sanitized AND name STREQUAL "sprintf")
     continue()
   endif()
   list(FIND ignored ${name} at)
@@ -50,7 +68,6 @@ foreach(line ${lines})
   endif()
 endforeach()
 
-set(problems "")
 macro(compare actual expected what)
   foreach(name ${${actual}})
     if(NOT name IN_LIST ${expected})

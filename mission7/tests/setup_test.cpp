@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "module_harness.h"
 #include "game/save_game.h"
-#ifdef ADDON_COUNT_ALLOCATIONS
-#include "alloc_hook.h"
-#endif
+#include "module_harness.h"
 
 namespace {
 
@@ -142,15 +139,6 @@ TEST(Mission7Setup, EveryLoadStartsFromFreshStateAndRegistersAgain) {
   EXPECT_EQ(h.TakeLines(), first);
   EXPECT_EQ(Read32(h.host().vars[16].address), 0);
 }
-
-#ifdef ADDON_COUNT_ALLOCATIONS
-TEST(Mission7Setup, LoadingAllocatesNothingInTheModule) {
-  long before = gamehost::testing::ModuleAllocations();
-  ModuleHarness h(MISSION7_MODULE, MissionMap());
-  ASSERT_TRUE(h.ok()) << h.error();
-  EXPECT_EQ(gamehost::testing::ModuleAllocations(), before);
-}
-#endif
 
 TEST(Mission7Setup, DynamicGroupsComeBackWithASavedGame) {
   std::string path = ::testing::TempDir() + "mission7_setup_save.txt";

@@ -1,6 +1,7 @@
-// Whole games of the real mission7 module file: the bundled scenarios to their outcomes, a game
-// saved after the general attack and played on in a freshly loaded module, the module's heap use,
-// and the host functions the module file imports.
+// Whole games of the real mission7 module file: the bundled scenarios end the mission's running
+// state, and a game saved after the general attack plays on in a freshly loaded module. The
+// bundled scenarios' outcomes, the module's heap use and its imports are its contract's
+// (mission7/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,12 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "module_harness.h"
-#include "cli/runner.h"
 #include "game/save_game.h"
-#ifdef ADDON_COUNT_ALLOCATIONS
-#include "alloc_hook.h"
-#endif
+#include "module_harness.h"
 
 namespace {
 
@@ -48,37 +45,19 @@ const MissionEvent* PlayToOutcome(ModuleHarness& h, std::int64_t limit) {
   return nullptr;
 }
 
-// The page shown just before the outcome.
-std::string PageBefore(ModuleHarness& h, const MissionEvent* outcome) {
-  std::string page;
-  for (const MissionEvent& e : h.host().events) {
-    if (&e == outcome) break;
-    if (e.kind == MissionEvent::Kind::Page) page = e.key;
-  }
-  return page;
-}
-
-TEST(Mission7Games, BundledScenariosPlayToTheirOutcomes) {
-  struct {
-    const char* file;
-    int difficulty;
-    MissionEvent::Kind outcome;
-    const char* page;
-  } cases[] = {
-      {"default.toml", 0, MissionEvent::Kind::Victory, "#PAGE3"},
-      {"leader.toml", 1, MissionEvent::Kind::Victory, "#PAGE1"},
-      {"defeat.toml", 3, MissionEvent::Kind::Defeat, "#PAGE2"},
-  };
-  for (const auto& c : cases) {
-    ModuleHarness h(MISSION7_MODULE, Scenario(c.file));
-    ASSERT_TRUE(h.ok()) << c.file << ": " << h.error();
+// Each outcome clears trigger 100, which keeps the mission's timers and outcome checks running.
+TEST(Mission7Games, EveryBundledGameEndsTheMissionsRunningState) {
+  const std::set<std::string> files = gamehost::testing::ScenarioFiles(MISSION7_SCENARIOS);
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ModuleHarness h(MISSION7_MODULE, Scenario(file.c_str()));
+    ASSERT_TRUE(h.ok()) << h.error();
     h.host().transcript.Off();
-    EXPECT_EQ(h.world().difficulty, c.difficulty) << c.file;
-    const MissionEvent* outcome = PlayToOutcome(h, 60000);
-    ASSERT_NE(outcome, nullptr) << c.file;
-    EXPECT_EQ(outcome->kind, c.outcome) << c.file;
-    EXPECT_EQ(PageBefore(h, outcome), c.page) << c.file;
-    EXPECT_EQ(h.world().triggers[100], 0) << c.file;
+    h.Tick(60);
+    ASSERT_EQ(h.world().triggers[100], 1) << "the start step sets it";
+    ASSERT_NE(PlayToOutcome(h, 60000), nullptr);
+    EXPECT_EQ(h.world().triggers[100], 0);
   }
 }
 
@@ -102,22 +81,6 @@ TEST(Mission7Games, OpponentGarrisonsProducesAndMarchesInTheDefaultGame) {
   EXPECT_GT(produced, 0);
   ASSERT_FALSE(leader.units.empty());
   EXPECT_NE(h.world().units[static_cast<std::size_t>(leader.units[0] - 1)].x, startX);
-}
-
-TEST(Mission7Games, HostPlaysTheDefaultGameWithoutAScenarioFile) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  std::FILE* err = std::tmpfile();
-  gamehost::RunOptions o;
-  o.modulePath = MISSION7_MODULE;
-  EXPECT_EQ(gamehost::RunGame(o, out, err), 0);
-  std::fclose(out);
-  std::fclose(err);
-  std::string printed(text, size);
-  std::free(text);
-  EXPECT_NE(printed.find("page     #PAGE3"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("result: victory for local nation 0"), std::string::npos) << printed;
 }
 
 // The saved variables: twelve zone and attack groups, the pool, the target group, the two
@@ -181,99 +144,6 @@ TEST(Mission7Games, SavedGameAfterTheGeneralAttackGoesOnInAFreshModule) {
   ASSERT_NE(outcome, nullptr);
   EXPECT_EQ(outcome->kind, MissionEvent::Kind::Defeat);
   std::remove(path.c_str());
-}
-
-#ifdef ADDON_COUNT_ALLOCATIONS
-TEST(Mission7Games, ModuleAllocatesNothingOnTheHeap) {
-  long before = gamehost::testing::ModuleAllocations();
-  ModuleHarness h(MISSION7_MODULE, Scenario("default.toml"));
-  ASSERT_TRUE(h.ok()) << h.error();
-  h.host().transcript.Off();
-  const MissionEvent* outcome = PlayToOutcome(h, 60000);
-  ASSERT_NE(outcome, nullptr);
-  EXPECT_EQ(gamehost::testing::ModuleAllocations() - before, 0);
-}
-#endif
-
-// Exactly the host functions of the interface stay undefined in the module file, for the loader
-// to bind; nothing else of a host is needed.
-TEST(Mission7Games, ModuleImportsExactlyItsHostFunctions) {
-  const std::set<std::string> expected = {"Attack3",
-                                          "CheckProduction",
-                                          "CleanGroup",
-                                          "ClearSelection",
-                                          "CreateDangerMap",
-                                          "CreateObject0",
-                                          "DisableUpgrade",
-                                          "EnableUnit",
-                                          "FindNextZoneOnTheSafeWay",
-                                          "GetDiff",
-                                          "GetGrpCenter",
-                                          "GetNZones",
-                                          "GetTopZone",
-                                          "GetTopZoneCoor",
-                                          "GetTotalAmount0",
-                                          "GetTotalAmount1",
-                                          "GetUnitInfo",
-                                          "GetUnitInfo2",
-                                          "GetUnitsAmount0",
-                                          "GetUnitsAmount1",
-                                          "GetUnitsAmount2",
-                                          "GetUnitsByNation",
-                                          "GetZoneCoor",
-                                          "InitialUpgradeNew",
-                                          "InviteUnitIntoBuilding",
-                                          "LooseGame",
-                                          "NationIsErased",
-                                          "ProduceUnit",
-                                          "ProduceUnitFast",
-                                          "RegisterDynGroup",
-                                          "RegisterFormation",
-                                          "RegisterUnitType",
-                                          "RegisterUnits",
-                                          "RegisterUpgrade",
-                                          "RegisterVar",
-                                          "RegisterZone",
-                                          "RemoveGroup",
-                                          "RemoveUnitFromGroup",
-                                          "RunTimer",
-                                          "SGP_MakeOneStepTo",
-                                          "SGP_MoveToPoint",
-                                          "SGP_RepairBuilding",
-                                          "SaveSelectedUnits",
-                                          "SelSendTo",
-                                          "SelectTypeOfUnitsInZone",
-                                          "SelectUnits",
-                                          "SelectUnitsType",
-                                          "SetEnemyBuildingsCollector",
-                                          "SetLightSpot",
-                                          "SetResource",
-                                          "SetTrigg",
-                                          "SetUnitEnableState",
-                                          "SetUpgradeEnableStatus",
-                                          "ShowPage",
-                                          "ShowVictory",
-                                          "TimerDone",
-                                          "TimerDoneFirst",
-                                          "Trigg"};
-  ASSERT_EQ(expected.size(), 58u);
-  std::string command = std::string(NM_TOOL) + " -D --undefined-only " + MISSION7_MODULE;
-  std::FILE* nm = popen(command.c_str(), "r");
-  ASSERT_NE(nm, nullptr);
-  std::set<std::string> imported;
-  char line[512];
-  while (std::fgets(line, sizeof line, nm)) {
-    char kind[8], name[400];
-    // Versioned names ("rand@GLIBC_2.2.5") are the C library's, weak ones the toolchain's, and
-    // reserved ones ("__asan_report_load4") a sanitizer runtime's, which also brings its own
-    // unversioned sprintf.
-    if (std::sscanf(line, " %7s %399s", kind, name) == 2 && std::strcmp(kind, "U") == 0 &&
-        !std::strchr(name, '@') && std::strncmp(name, "__", 2) != 0 &&
-        std::strcmp(name, "sprintf") != 0 && std::strcmp(name, "rand") != 0)
-      imported.insert(name);
-  }
-  ASSERT_EQ(pclose(nm), 0);
-  EXPECT_EQ(imported, expected);
 }
 
 }  // namespace

@@ -12,9 +12,6 @@
 #include "game/save_game.h"
 #include "game/scenario.h"
 #include "module_harness.h"
-#ifdef ADDON_COUNT_ALLOCATIONS
-#include "alloc_hook.h"
-#endif
 
 namespace {
 
@@ -488,96 +485,21 @@ TEST(Clash1SavedGame, StartingStrengthsSurviveASaveIntoAFreshModule) {
   EXPECT_EQ(FirstMessageTick(*s, "#TEXT9"), unbroken);
 }
 
-// ---- The module file ---------------------------------------------------------------------------
-
-#ifdef MODULE_NM
-std::set<std::string> Symbols(const std::string& options) {
-  return gamehost::testing::ModuleSymbols(MODULE_NM, CLASH1_MODULE, options);
-}
-
-TEST(Clash1File, ExportsTheTwoEntryPointsOnly) {
-  EXPECT_EQ(Symbols("--defined-only"), (std::set<std::string>{"OnInit", "ProcessScenary"}));
-}
-
-TEST(Clash1File, ImportsItsTwentyHostFunctions) {
-  const std::set<std::string> host = {
-      "ChangeFriends",
-      "RegisterVar",
-      "RegisterVisibleZone",
-      "RegisterUnits",
-      "RegisterUnitType",
-      "EnableUnit",
-      "RegisterUpgrade",
-      "DisableUpgrade",
-      "InitialUpgrade",
-      "GetTotalAmount1",
-      "Trigg",
-      "SetTrigg",
-      "GetUnitsAmount0",
-      "GetTotalAmount0",
-      "GetMyNation",
-      "ShowPage",
-      "ShowVictory",
-      "LooseGame",
-      "GetGlobalTime",
-      "ShowCentralText",
-  };
-  ASSERT_EQ(host.size(), 20u);
-  EXPECT_EQ(Symbols("--undefined-only"), host);
-}
-#endif
-
-#ifdef ADDON_COUNT_ALLOCATIONS
-TEST(Clash1File, MakesNoHeapRequestAtLoadOrInTicks) {
-  gamehost::Scenario scenario;
-  std::string error;
-  ASSERT_TRUE(gamehost::LoadScenarioFile(CLASH1_SCENARIOS "/default.toml", scenario, error))
-      << error;
-  Session session;
-  ASSERT_TRUE(session.Start(CLASH1_MODULE, scenario, error)) << error;
-  // The loader's own requests during the load are not the module's: measure OnInit by itself.
-  long before = gamehost::testing::ModuleAllocations();
-  gamehost::SetModuleRunning(true);
-  session.module.onInit()();
-  gamehost::SetModuleRunning(false);
-  for (int i = 0; i < 6000 && !session.host.HasOutcome(); ++i) session.PlayTick();
-  EXPECT_TRUE(session.host.HasOutcome());
-  EXPECT_EQ(gamehost::testing::ModuleAllocations(), before);
-}
-#endif
-
 // ---- Bundled scenarios -------------------------------------------------------------------------
 
-struct BundledCase {
-  const char* file;
-  int localNation;
-  std::vector<std::string> pages;  // every page shown, in order, up to the outcome
-  MissionEvent::Kind outcome;
-};
-
-const BundledCase BundledCases[] = {
-    // The land army falls first; the outcome waits for the canoes to be sunk.
-    {"default.toml", 0, {"#BATL01"}, MissionEvent::Kind::Victory},
-    // The canoes outlast the land army to the time limit: side 1 wins on time.
-    {"fleet_holds.toml", 0, {"#BATL20"}, MissionEvent::Kind::Defeat},
-};
-
-TEST(Clash1Scenarios, EveryBundledScenarioPlaysToItsOutcome) {
-  std::set<std::string> covered;
-  for (const BundledCase& c : BundledCases) covered.insert(c.file);
-  EXPECT_EQ(gamehost::testing::ScenarioFiles(CLASH1_SCENARIOS), covered)
-      << "each bundled scenario needs its expected outcome here";
-
-  for (const BundledCase& c : BundledCases) {
-    SCOPED_TRACE(c.file);
+// In every bundled battle side 1's land army falls long before the outcome, which waits for its
+// ships (the outcomes themselves are clash1's contract, battles/clash1/CMakeLists.txt).
+TEST(Clash1Scenarios, SideOnesShipsKeepItInTheBattleAfterItsLandArmy) {
+  const std::set<std::string> files = gamehost::testing::ScenarioFiles(CLASH1_SCENARIOS);
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
     gamehost::Scenario scenario;
     std::string error;
     ASSERT_TRUE(
-        gamehost::LoadScenarioFile(std::string(CLASH1_SCENARIOS) + "/" + c.file, scenario, error))
+        gamehost::LoadScenarioFile(std::string(CLASH1_SCENARIOS) + "/" + file, scenario, error))
         << error;
-    EXPECT_EQ(scenario.world.localNation, c.localNation);
     Session session;
-    session.host.onWarning = [](const std::string& w) { ADD_FAILURE() << "host warning: " << w; };
     ASSERT_TRUE(session.Start(CLASH1_MODULE, scenario, error)) << error;
     const int side1 = session.host.world.FindGroup("Player1");
     // Ticks on which side 1 had no land army left and was still in the battle.
@@ -588,8 +510,6 @@ TEST(Clash1Scenarios, EveryBundledScenarioPlaysToItsOutcome) {
       shipsOnlyTicks += session.host.world.GroupCount(side1) == 0 && !session.host.HasOutcome();
     }
     ASSERT_TRUE(session.host.HasOutcome()) << "no outcome after " << session.host.world.tick;
-    EXPECT_EQ(gamehost::testing::PagesShown(session.host), c.pages);
-    EXPECT_EQ(session.host.events.back().kind, c.outcome);
     EXPECT_GT(shipsOnlyTicks, 100) << "side 1's ships kept it in the battle after its land army";
   }
 }

@@ -4,10 +4,6 @@
 
 #include "battle_map.h"
 #include "module_harness.h"
-#include "game/scenario.h"
-#ifdef ADDON_COUNT_ALLOCATIONS
-#include "alloc_hook.h"
-#endif
 
 namespace {
 
@@ -82,29 +78,5 @@ TEST(Clash5, EachLoadStartsFromFreshState) {
   EXPECT_EQ(ModuleHarness::Only(second.TakeLines(), {"ShowCentralText"}),
             std::vector<std::string>{});
 }
-
-#ifdef ADDON_COUNT_ALLOCATIONS
-using gamehost::testing::ModuleAllocations;
-
-TEST(Clash5, NoHeapAllocationAtLoadOrInATick) {
-  const long before = ModuleAllocations();
-  ModuleHarness h(CLASH5_MODULE, gamehost::EmbeddedScenario("clash5"));
-  ASSERT_TRUE(h.ok()) << h.error();
-  EXPECT_EQ(ModuleAllocations() - before, 0) << "during the load";
-  h.Tick(400);
-  EXPECT_EQ(ModuleAllocations() - before, 0) << "during 400 ticks";
-  EXPECT_GT(h.TakeLines().size(), 400u * 20) << "the ticks ran the module's rules";
-}
-
-// The counter sees what module code asks for, at load and in a tick, and nothing else.
-TEST(Clash5, AllocationCounterCountsModuleRequests) {
-  const long before = ModuleAllocations();
-  ModuleHarness h(ALLOCATING_MODULE, BattleMap);
-  ASSERT_TRUE(h.ok()) << h.error();
-  EXPECT_EQ(ModuleAllocations() - before, 1) << "one request in OnInit";
-  h.Tick(10);
-  EXPECT_EQ(ModuleAllocations() - before, 11) << "and one in each tick";
-}
-#endif
 
 }  // namespace

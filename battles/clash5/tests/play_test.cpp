@@ -1,11 +1,10 @@
-// clash5 played by the real gamehost executable: every bundled scenario to its outcome, a saved
-// game that goes on like the unbroken one, and a map that lacks a zone.
+// clash5 played by the real gamehost executable: a saved game that goes on like the unbroken one,
+// playing on past the outcome, and a map that lacks a zone. The bundled scenarios' outcomes are
+// its contract's (battles/clash5/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 
-#include "battle_map.h"
 #include "subprocess.h"
 
 namespace {
@@ -53,40 +52,6 @@ std::vector<std::string> Pages(const ProcessResult& r) {
     if (at != std::string::npos) pages.push_back(l.substr(l.find('#', at)));
   }
   return pages;
-}
-
-TEST(Clash5Play, EveryBundledScenarioReachesItsOutcome) {
-  struct Case {
-    const char* file;
-    const char* page;
-    const char* result;  // the start of the result line
-  } cases[] = {
-      {"default.toml", "#BATL02", "result: victory for local nation 0"},
-      {"time_limit_nation0.toml", "#BATL20", "result: defeat for local nation 0"},
-      {"time_limit_nation1.toml", "#BATL21", "result: victory for local nation 1"},
-      {"army_destroyed_nation0.toml", "#BATL01", "result: victory for local nation 0"},
-      {"army_destroyed_nation1.toml", "#BATL11", "result: defeat for local nation 1"},
-  };
-  const std::set<std::string> bundled = gamehost::testing::ScenarioFiles(CLASH5_SCENARIOS);
-  std::set<std::string> covered;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    covered.insert(c.file);
-    ProcessResult r = Gamehost({"--scenario", Scenario(c.file)});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(Pages(r), std::vector<std::string>{c.page}) << r.out;
-    EXPECT_EQ(ResultLine(r).rfind(c.result, 0), 0u) << r.out;
-  }
-  EXPECT_EQ(bundled, covered) << "each bundled scenario needs its expected outcome here";
-}
-
-TEST(Clash5Play, TheBuiltInScenarioIsTheBundledDefault) {
-  ProcessResult builtIn = Gamehost({});
-  ProcessResult file = Gamehost({"--scenario", Scenario("default.toml")});
-  ASSERT_EQ(builtIn.exitCode, 0) << builtIn.err;
-  ASSERT_FALSE(ResultLine(builtIn).empty());
-  EXPECT_EQ(ResultLine(builtIn), ResultLine(file));
 }
 
 // The lines of a transcript after tick.

@@ -7,14 +7,9 @@
 
 #include "battle_map.h"
 #include "module_harness.h"
-#include "game/scenario.h"
-#ifdef ADDON_COUNT_ALLOCATIONS
-#include "alloc_hook.h"
-#endif
 
 namespace {
 
-using gamehost::MissionEvent;
 using gamehost::testing::ModuleHarness;
 
 const std::string BattleMap = gamehost::testing::BattleMap("EngMus(EN)", "FraMus(FR)");
@@ -222,92 +217,6 @@ TEST(Clash6Tick, ArmyWithNoGroupUnitsIsDestroyedWhateverElseItsNationHas) {
   std::vector<std::string> calls = ModuleHarness::Calls(h.TakeLines());
   EXPECT_NE(std::find(calls.begin(), calls.end(), "ShowPage(\"#BATL01\")"), calls.end());
   EXPECT_NE(std::find(calls.begin(), calls.end(), "ShowVictory()"), calls.end());
-}
-
-// ---- The module file ---------------------------------------------------------------------------
-
-#ifdef MODULE_NM
-std::set<std::string> Symbols(const std::string& options) {
-  return gamehost::testing::ModuleSymbols(MODULE_NM, CLASH6_MODULE, options);
-}
-
-TEST(Clash6File, ExportsTheTwoEntryPointsOnly) {
-  EXPECT_EQ(Symbols("--defined-only"), (std::set<std::string>{"OnInit", "ProcessScenary"}));
-}
-
-TEST(Clash6File, ImportsItsEighteenHostFunctions) {
-  const std::set<std::string> host = {
-      "ChangeFriends",   "RegisterVisibleZone",
-      "RegisterUnits",   "RegisterUnitType",
-      "EnableUnit",      "RegisterUpgrade",
-      "DisableUpgrade",  "InitialUpgrade",
-      "Trigg",           "SetTrigg",
-      "GetUnitsAmount0", "GetTotalAmount0",
-      "GetMyNation",     "ShowPage",
-      "ShowVictory",     "LooseGame",
-      "GetGlobalTime",   "ShowCentralText",
-  };
-  ASSERT_EQ(host.size(), 18u);
-  EXPECT_EQ(Symbols("--undefined-only"), host);
-}
-#endif
-
-#ifdef ADDON_COUNT_ALLOCATIONS
-TEST(Clash6File, MakesNoHeapRequestAtLoadOrInTicks) {
-  gamehost::Scenario scenario;
-  std::string error;
-  ASSERT_TRUE(gamehost::LoadScenarioFile(CLASH6_SCENARIOS "/default.toml", scenario, error))
-      << error;
-  gamehost::Session session;
-  ASSERT_TRUE(session.Start(CLASH6_MODULE, scenario, error)) << error;
-  // The loader's own requests during the load are not the module's: measure OnInit by itself.
-  long before = gamehost::testing::ModuleAllocations();
-  gamehost::SetModuleRunning(true);
-  session.module.onInit()();
-  gamehost::SetModuleRunning(false);
-  for (int i = 0; i < 3000 && !session.host.HasOutcome(); ++i) session.PlayTick();
-  EXPECT_EQ(gamehost::testing::ModuleAllocations(), before);
-}
-#endif
-
-// ---- Bundled scenarios -------------------------------------------------------------------------
-
-struct BundledCase {
-  const char* file;
-  int localNation;
-  std::vector<std::string> pages;  // every page shown, in order, up to the outcome
-  MissionEvent::Kind outcome;
-};
-
-const BundledCase BundledCases[] = {
-    // Side 0 storms side 1's line and is destroyed: side 1, the local player, wins.
-    {"default.toml", 1, {"#BATL01"}, MissionEvent::Kind::Victory},
-};
-
-TEST(Clash6Scenarios, EveryBundledScenarioPlaysToItsOutcome) {
-  std::set<std::string> covered;
-  for (const BundledCase& c : BundledCases) covered.insert(c.file);
-  EXPECT_EQ(gamehost::testing::ScenarioFiles(CLASH6_SCENARIOS), covered)
-      << "each bundled scenario needs its expected outcome here";
-
-  for (const BundledCase& c : BundledCases) {
-    SCOPED_TRACE(c.file);
-    gamehost::Scenario scenario;
-    std::string error;
-    ASSERT_TRUE(
-        gamehost::LoadScenarioFile(std::string(CLASH6_SCENARIOS) + "/" + c.file, scenario, error))
-        << error;
-    EXPECT_EQ(scenario.world.localNation, c.localNation);
-    gamehost::Session session;
-    session.host.onWarning = [](const std::string& w) { ADD_FAILURE() << "host warning: " << w; };
-    ASSERT_TRUE(session.Start(CLASH6_MODULE, scenario, error)) << error;
-    while (session.host.world.tick < scenario.ticks && !session.stopped() &&
-           !session.host.HasOutcome())
-      session.PlayTick();
-    ASSERT_TRUE(session.host.HasOutcome()) << "no outcome after " << session.host.world.tick;
-    EXPECT_EQ(gamehost::testing::PagesShown(session.host), c.pages);
-    EXPECT_EQ(session.host.events.back().kind, c.outcome);
-  }
 }
 
 }  // namespace
