@@ -1,13 +1,20 @@
 # Checks the tables of a module DLL: it exports exactly OnInit at ordinal 1 and ProcessScenary at
-# ordinal 2, imports exactly IMPORT_COUNT host functions by name from gamehost.exe, and needs no
-# DLL beside the system ones.
+# ordinal 2, imports by name from gamehost.exe exactly the host functions IMPORTS (a module's
+# contract) or, without that list, IMPORT_COUNT host functions, and needs no DLL beside the
+# system ones.
 #
-#   cmake -DOBJDUMP=<objdump> -DMODULE=<x.dll> -DIMPORT_COUNT=<n> -DHOST_DEF=<gamehost.def>
-#         -P ModuleTables.cmake
+#   cmake -DOBJDUMP=<objdump> -DMODULE=<x.dll> -DIMPORTS=<a,b,...>|-DIMPORT_COUNT=<n>
+#         -DHOST_DEF=<gamehost.def> -P ModuleTables.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/PeTables.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HostDef.cmake)
 
+if(DEFINED IMPORTS)
+  string(REPLACE "," ";" IMPORTS "${IMPORTS}")
+  list(LENGTH IMPORTS IMPORT_COUNT)
+elseif(NOT DEFINED IMPORT_COUNT)
+  message(FATAL_ERROR "ModuleTables: set IMPORTS or IMPORT_COUNT")
+endif()
 pe_read_tables(${OBJDUMP} ${MODULE} dll)
 host_def_names(${HOST_DEF} host_functions)
 set(problems "")
@@ -47,8 +54,15 @@ else()
       list(APPEND problems "imports ${name} from gamehost.exe, which is no host function")
     elseif(name IN_LIST seen)
       list(APPEND problems "imports ${name} twice")
+    elseif(IMPORTS AND NOT name IN_LIST IMPORTS)
+      list(APPEND problems "imports ${name}, which its contract does not list")
     endif()
     list(APPEND seen ${name})
+  endforeach()
+  foreach(name IN LISTS IMPORTS)
+    if(NOT name IN_LIST imports)
+      list(APPEND problems "does not import ${name}, which its contract lists")
+    endif()
   endforeach()
 endif()
 
