@@ -68,9 +68,11 @@ HOSTFN void HOSTCALL InitialUpgrade(const char* group, const char* upgrade) {
   Host& h = call.host();
   std::string g = SafeString(group), u = SafeString(upgrade);
   if (h.world.FindGroup(g) < 0)
-    h.Warn("the module grants an upgrade to group \"" + g + "\", which the scenario's map lacks");
+    h.Warn("the module grants an upgrade to group " + gamehost::Quoted(g) +
+           ", which the scenario's map lacks");
   if (h.world.UpgradeNamed(u) < 0)
-    h.Warn("the module grants upgrade \"" + u + "\", which the scenario's game data lacks");
+    h.Warn("the module grants upgrade " + gamehost::Quoted(u) +
+           ", which the scenario's game data lacks");
   h.world.initialUpgrades.emplace_back(std::move(g), std::move(u));
 }
 
