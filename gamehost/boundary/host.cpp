@@ -48,15 +48,13 @@ void Transcript::ToMemory() {
   mode_ = Mode::Memory;
 }
 
-bool Transcript::ToFile(const std::string& path) {
+void Transcript::ToFile(std::FILE* file) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
+  file_ = file;
   // The transcript hands over whole blocks: a buffer of the C library's would only copy them.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   mode_ = Mode::File;
   failed_ = false;
-  return true;
 }
 
 namespace {

@@ -55,7 +55,7 @@ class Transcript {
   ~Transcript();
   void Off();
   void ToMemory();
-  bool ToFile(const std::string& path);  // false when the file cannot be created
+  void ToFile(std::FILE* file);  // takes the open file over; Close() closes it
   bool on() const { return mode_ != Mode::Off; }
   void Emit(std::string_view line);
   const std::vector<std::string>& lines() const { return lines_; }

@@ -56,18 +56,29 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   };
   session.host.onEvent = [out](const MissionEvent& e) {
     if (e.tick == 0)
-      std::fprintf(out, "  during load    %-8s %s\n", EventWord(e.kind), e.key.c_str());
+      std::fprintf(out, "  during load    %-8s %s\n", EventWord(e.kind), Escaped(e.key).c_str());
     else
-      std::fprintf(out, "  time %8d  %-8s %s%s\n", e.time, EventWord(e.kind), e.key.c_str(),
+      std::fprintf(out, "  time %8d  %-8s %s%s\n", e.time, EventWord(e.kind),
+                   Escaped(e.key).c_str(),
                    e.kind == MissionEvent::Kind::Victory  ? "(the local player has won)"
                    : e.kind == MissionEvent::Kind::Defeat ? "(the local player has lost)"
                                                           : "");
   };
-  if (!o.tracePath.empty() && !session.host.transcript.ToFile(o.tracePath))
-    return Fail(err, o.tracePath + ": cannot create the transcript file");
+  // Every output is checked against every input before anything is written.
+  for (const std::string* input : {&o.modulePath, &o.scenarioPath, &o.loadPath})
+    if (!input->empty()) session.files.AddInput(*input);
+  if (!o.tracePath.empty() && !session.files.AddOutput(o.tracePath, "the transcript", error))
+    return Fail(err, error);
+  if (o.saveAt >= 0 && !session.files.AddOutput(o.savePath, "the saved game", error))
+    return Fail(err, error);
+  if (!o.tracePath.empty()) {
+    std::FILE* trace = OpenOutputFile(o.tracePath, error);
+    if (!trace) return Fail(err, error);
+    session.host.transcript.ToFile(trace);
+  }
 
-  std::fprintf(out, "module %s, scenario \"%s\"\n", moduleName.c_str(),
-               scenario.name.empty() ? scenario.source.c_str() : scenario.name.c_str());
+  std::fprintf(out, "module %s, scenario %s\n", Escaped(moduleName).c_str(),
+               Quoted(scenario.name.empty() ? scenario.source : scenario.name).c_str());
   std::fprintf(out, "  local nation %d, difficulty %d, %lld ticks at most\n",
                scenario.world.localNation, scenario.world.difficulty,
                static_cast<long long>(o.ticks >= 0 ? o.ticks : scenario.ticks));

@@ -5,9 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
+#include "game/output_file.h"
 
 #include "world/world_fields.h"
 
@@ -365,31 +363,7 @@ bool SaveGame(const Session& session, const std::string& path, std::string& erro
   w.Line("vars").Int(static_cast<std::int64_t>(session.host.vars.size()));
   for (const RegisteredVariable& v : session.host.vars)
     w.Line("var").Int(v.size).Hex(v.address, static_cast<std::size_t>(v.size));
-  std::string text = w.Finish();
-  // Write beside the target and rename over it, so that a failed save leaves an older one whole.
-  std::string partial = path + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) ||
-        !out.flush()) {
-      error = path + ": cannot write the saved game";
-      std::remove(partial.c_str());
-      return false;
-    }
-  }
-#if defined(_WIN32)
-  // The Windows runtime's rename refuses to replace an existing file.
-  const bool replaced = MoveFileExA(partial.c_str(), path.c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-#else
-  const bool replaced = std::rename(partial.c_str(), path.c_str()) == 0;
-#endif
-  if (!replaced) {
-    error = path + ": cannot write the saved game";
-    std::remove(partial.c_str());
-    return false;
-  }
-  return true;
+  return session.files.MayWrite(path, error) && ReplaceFileWith(path, w.Finish(), error);
 }
 
 bool LoadGame(Session& session, const std::string& path, std::string& error) {

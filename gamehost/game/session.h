@@ -6,6 +6,7 @@
 
 #include "boundary/host.h"
 #include "game/module_library.h"
+#include "game/output_file.h"
 #include "game/scenario.h"
 
 namespace gamehost {
@@ -36,6 +37,7 @@ class Session {
   ModuleLibrary module;
   Scenario scenario;
   std::string moduleName;
+  RunFiles files;  // what the run reads and writes; a save may replace none of its inputs
 
  private:
   std::size_t nextEvent_ = 0;
