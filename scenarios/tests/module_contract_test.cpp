@@ -131,13 +131,17 @@ TEST_P(BundledScenario, PlaysToItsOutcomeInTheHost) {
   EXPECT_EQ(pages, expected.pages);
 }
 
+// A line of the game's course as gamehost prints it: when, then what was shown or decided.
+bool CourseLine(const std::string& l) {
+  return l.rfind("  time ", 0) == 0 || l.rfind("  tick ", 0) == 0;
+}
+
 // The pages that a run of gamehost printed, in order.
 std::vector<std::string> PrintedPages(const ProcessResult& r) {
   std::vector<std::string> pages;
   for (const std::string& l : r.OutLines()) {
     std::string::size_type at = l.find(" page ");
-    if (l.rfind("  time ", 0) == 0 && at != std::string::npos)
-      pages.push_back(l.substr(l.find('#', at)));
+    if (CourseLine(l) && at != std::string::npos) pages.push_back(l.substr(l.find('#', at)));
   }
   return pages;
 }
@@ -171,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Contract, BundledScenario, ::testing::ValuesIn(AllBundl
 std::vector<std::string> Shown(const ProcessResult& r) {
   std::vector<std::string> shown;
   for (const std::string& l : r.OutLines())
-    if (l.rfind("  time ", 0) == 0 || l.rfind("result: ", 0) == 0) shown.push_back(l);
+    if (CourseLine(l) || l.rfind("result: ", 0) == 0) shown.push_back(l);
   return shown;
 }
 
