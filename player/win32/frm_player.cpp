@@ -1,0 +1,499 @@
+#include "frm_player.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+
+#include "resources.h"
+
+namespace {
+
+using player::CommandLabel;
+using player::LabelLook;
+
+// The design is laid out in twips, 15 to a pixel.
+constexpr int TwipsPerPixel = 15;
+constexpr int Px(int twips) {
+  return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+}
+
+// Font sizes are points at the design's 96 pixels per inch, so that the captions keep fitting
+// the fixed pixel layout whatever the screen's own resolution.
+constexpr int PixelsOfPoints(int points) {
+  return points * 96 / 72;
+}
+
+constexpr COLORREF HeadingInk = RGB(56, 21, 3);
+constexpr COLORREF ListBack = RGB(176, 160, 112);
+constexpr COLORREF ListInk = RGB(255, 255, 128);
+constexpr COLORREF TextBack = RGB(224, 192, 144);
+constexpr COLORREF TextInk = RGB(255, 255, 0);
+constexpr COLORREF LabelBack = RGB(176, 160, 112);
+constexpr COLORREF LabelInk = RGB(64, 32, 32);
+
+// Chinese faces tried, in order, after the design's own where that is not installed.
+constexpr const wchar_t* SongFaces[] = {
+    L"宋体",
+    L"SimSun",
+    L"新宋体",
+    L"NSimSun",
+    L"Noto Serif CJK SC",
+    L"Noto Sans CJK SC",
+    L"AR PL UMing CN",
+    L"WenQuanYi Zen Hei",
+    L"文泉驿正黑",
+    L"WenQuanYi Micro Hei",
+    L"Source Han Serif SC",
+    L"Source Han Sans SC",
+};
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+  return out;
+}
+
+std::wstring WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+int CALLBACK NoteFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM found) {
+  // Vertical faces ("@...") draw characters on their side.
+  if (font->lfFaceName[0] == L'@') return 1;
+  std::wcsncpy(reinterpret_cast<wchar_t*>(found), font->lfFaceName, LF_FACESIZE - 1);
+  return 0;
+}
+
+// The first of `preferred`, then of SongFaces, that this system has with the GB2312 character
+// set; else any face it has with that set; else the first preferred one (GDI then picks).
+std::wstring ChineseFace(HDC dc, std::initializer_list<const wchar_t*> preferred) {
+  std::vector<const wchar_t*> faces(preferred);
+  faces.insert(faces.end(), std::begin(SongFaces), std::end(SongFaces));
+  for (const wchar_t* face : faces) {
+    LOGFONTW query{};
+    query.lfCharSet = GB2312_CHARSET;
+    std::wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
+    wchar_t found[LF_FACESIZE] = {};
+    ::EnumFontFamiliesExW(dc, &query, NoteFace, reinterpret_cast<LPARAM>(found), 0);
+    if (found[0]) return face;
+  }
+  LOGFONTW any{};
+  any.lfCharSet = GB2312_CHARSET;
+  wchar_t found[LF_FACESIZE] = {};
+  ::EnumFontFamiliesExW(dc, &any, NoteFace, reinterpret_cast<LPARAM>(found), 0);
+  return found[0] ? std::wstring(found) : std::wstring(*preferred.begin());
+}
+
+HFONT ChineseFont(HDC dc, std::initializer_list<const wchar_t*> preferred, int points) {
+  const std::wstring face = ChineseFace(dc, preferred);
+  return ::CreateFontW(-PixelsOfPoints(points), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+}
+
+// The background bitmap of the resources as a brush, drawn from the window's top-left corner.
+// The resource holds the whole .bmp file; the brush takes its header and pixels as one block.
+HBRUSH PictureBrush(HINSTANCE instance) {
+  HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(IDR_BACKGROUND), RT_RCDATA);
+  HGLOBAL loaded = found ? ::LoadResource(instance, found) : nullptr;
+  const auto* file = static_cast<const BYTE*>(loaded ? ::LockResource(loaded) : nullptr);
+  const DWORD size = found ? ::SizeofResource(instance, found) : 0;
+  if (!file || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || file[0] != 'B' ||
+      file[1] != 'M') {
+    return ::CreateSolidBrush(LabelBack);
+  }
+  BITMAPFILEHEADER header;
+  std::memcpy(&header, file, sizeof header);
+  const BYTE* info = file + sizeof header;
+  DWORD infoSize;
+  std::memcpy(&infoSize, info, sizeof infoSize);
+  if (header.bfOffBits > size || sizeof header + infoSize > header.bfOffBits) {
+    return ::CreateSolidBrush(LabelBack);
+  }
+  if (header.bfOffBits == sizeof header + infoSize) {
+    return ::CreateDIBPatternBrushPt(info, DIB_RGB_COLORS);  // already one block, as ours is
+  }
+  std::vector<BYTE> packed(info, info + infoSize);
+  packed.insert(packed.end(), file + header.bfOffBits, file + size);
+  return ::CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+}
+
+constexpr int ListId = 10;
+constexpr int TextId = 11;
+
+}  // namespace
+
+frmPlayer::frmPlayer(HINSTANCE instance, std::filesystem::path folder) : instance_(instance) {
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&common);
+
+  picture_ = PictureBrush(instance);
+  labelBack_ = ::CreateSolidBrush(LabelBack);
+  listBack_ = ::CreateSolidBrush(ListBack);
+  textBack_ = ::CreateSolidBrush(TextBack);
+  bigIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PLAYER), IMAGE_ICON,
+                                             ::GetSystemMetrics(SM_CXICON),
+                                             ::GetSystemMetrics(SM_CYICON), 0));
+  smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PLAYER), IMAGE_ICON,
+                                               ::GetSystemMetrics(SM_CXSMICON),
+                                               ::GetSystemMetrics(SM_CYSMICON), 0));
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = bigIcon_;
+  wc.hIconSm = smallIcon_;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = ClassName;
+  ::RegisterClassExW(&wc);
+
+  const int width = Px(6270);
+  const int height = Px(5775);
+  RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int left = work.left + (work.right - work.left - width) / 2;
+  const int top = work.top + (work.bottom - work.top - height) / 2;
+  // A tool window stays out of the task bar; a popup has no frame, so it cannot be moved or
+  // resized. Children are clipped: every control paints its own background.
+  ::CreateWindowExW(WS_EX_TOOLWINDOW, ClassName, L"Player", WS_POPUP | WS_CLIPCHILDREN, left, top,
+                    width, height, nullptr, nullptr, instance, this);
+  if (!hwnd_) return;
+  ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+  ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  CreateControls();
+  controller_ = std::make_unique<player::WindowController>(*this, std::move(folder));
+}
+
+frmPlayer::~frmPlayer() {
+  if (hwnd_) ::DestroyWindow(hwnd_);
+  for (HGDIOBJ object : {static_cast<HGDIOBJ>(song_), static_cast<HGDIOBJ>(heading_),
+                         static_cast<HGDIOBJ>(picture_), static_cast<HGDIOBJ>(labelBack_),
+                         static_cast<HGDIOBJ>(listBack_), static_cast<HGDIOBJ>(textBack_)}) {
+    if (object) ::DeleteObject(object);
+  }
+  if (bigIcon_) ::DestroyIcon(bigIcon_);
+  if (smallIcon_) ::DestroyIcon(smallIcon_);
+}
+
+void frmPlayer::CreateControls() {
+  HDC dc = ::GetDC(hwnd_);
+  song_ = ChineseFont(dc, {L"宋体"}, 12);
+  heading_ = ChineseFont(dc, {L"隶书", L"LiSu"}, 24);
+
+  const auto child = [this](const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle,
+                            int left, int top, int width, int height, int id, HFONT font) {
+    HWND w = ::CreateWindowExW(
+        exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, Px(left), Px(top), Px(width), Px(height),
+        hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return w;
+  };
+
+  // The heading, sized to its caption; the picture shows through its background.
+  const wchar_t* heading = L"玩 家 姓 名";
+  Label1 = child(L"STATIC", heading, SS_LEFT | SS_NOPREFIX, 0, 1815, 240, 2640, 495, 1, heading_);
+  HGDIOBJ old = ::SelectObject(dc, heading_);
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, heading, static_cast<int>(std::wcslen(heading)), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd_, dc);
+  ::SetWindowPos(Label1, nullptr, 0, 0, extent.cx, extent.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  List1 = child(L"LISTBOX", L"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+                WS_EX_CLIENTEDGE, 260, 840, 5750, 3150, ListId, song_);
+  Text1 = child(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 260, 4320, 5750, 375,
+                TextId, song_);
+  ::SendMessageW(Text1, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the control can hold
+
+  // Command labels: bordered, centred; SS_NOTIFY lets them see the mouse. They never take the
+  // focus, so the commands are reached with the mouse only.
+  const DWORD command = SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | SS_NOTIFY | WS_BORDER;
+  Label2 = child(L"STATIC", L"新  增", command, 0, 260, 5040, 1005, 300, 2, song_);
+  Label3 = child(L"STATIC", L"修  改", command, 0, 1841, 5040, 1005, 300, 3, song_);
+  Label4 = child(L"STATIC", L"删  除", command, 0, 3422, 5040, 1005, 300, 4, song_);
+  Label5 = child(L"STATIC", L"退  出", command, 0, 5005, 5040, 1005, 300, 5, song_);
+  for (HWND label : {Label2, Label3, Label4, Label5}) {
+    staticProc_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frmPlayer::LabelProc)));
+  }
+
+  tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                            WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
+  // The system's tip font may lack Chinese characters; the window's own has them.
+  ::SendMessageW(tips_, WM_SETFONT, reinterpret_cast<WPARAM>(song_), FALSE);
+  AddToolTip(List1, L"现有玩家列表");
+  AddToolTip(Text1, L"输入要新增修改的玩家姓名");
+  AddToolTip(Label2, L"新增玩家");
+  for (HWND label : {Label3, Label4, Label5}) AddToolTip(label, L"");
+}
+
+void frmPlayer::AddToolTip(HWND control, const wchar_t* text) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;  // accepted by every version of the common controls
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = hwnd_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = const_cast<wchar_t*>(text);
+  ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+bool frmPlayer::Load() {
+  return controller_->Start();
+}
+
+void frmPlayer::Show() {
+  ::ShowWindow(hwnd_, SW_SHOW);
+  ::UpdateWindow(hwnd_);
+  ::SetFocus(List1);
+}
+
+void frmPlayer::ShowLines(const std::vector<std::string>& lines, int selected) {
+  showingLines_ = true;
+  ::SendMessageW(List1, WM_SETREDRAW, FALSE, 0);
+  const int count = static_cast<int>(lines.size());
+  int have = static_cast<int>(::SendMessageW(List1, LB_GETCOUNT, 0, 0));
+  while (have > count) ::SendMessageW(List1, LB_DELETESTRING, static_cast<WPARAM>(--have), 0);
+  for (int i = 0; i < count; ++i) {
+    const std::wstring text = Wide(lines[i]);
+    const auto at = static_cast<WPARAM>(i);
+    if (i < have) {
+      std::wstring shown(static_cast<std::size_t>(::SendMessageW(List1, LB_GETTEXTLEN, at, 0)) + 1,
+                         L'\0');
+      shown.resize(static_cast<std::size_t>(
+          ::SendMessageW(List1, LB_GETTEXT, at, reinterpret_cast<LPARAM>(shown.data()))));
+      if (shown == text) continue;
+      ::SendMessageW(List1, LB_DELETESTRING, at, 0);
+    }
+    ::SendMessageW(List1, LB_INSERTSTRING, at, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  const bool some = selected >= 0 && selected < count;
+  ::SendMessageW(List1, LB_SETCURSEL,
+                 some ? static_cast<WPARAM>(selected) : static_cast<WPARAM>(-1), 0);
+  ::SendMessageW(List1, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(List1, nullptr, TRUE);
+  showingLines_ = false;
+}
+
+int frmPlayer::SelectedLine() const {
+  const LRESULT line = ::SendMessageW(List1, LB_GETCURSEL, 0, 0);
+  return line == LB_ERR ? -1 : static_cast<int>(line);
+}
+
+std::string frmPlayer::Text() const {
+  return Utf8(WindowText(Text1));
+}
+
+void frmPlayer::SetText(const std::string& text) {
+  ::SetWindowTextW(Text1, Wide(text).c_str());
+}
+
+// The hover look is the label's background turned see-through: the light strip of the picture
+// shows instead of the tan of the normal look. Colour and border stay.
+void frmPlayer::SetLabelLook(CommandLabel label, LabelLook look) {
+  if (HWND w = LabelWindow(label)) {
+    looks_[static_cast<int>(label)] = look;
+    ::InvalidateRect(w, nullptr, TRUE);
+  }
+}
+
+void frmPlayer::SetLabelToolTip(CommandLabel label, const std::string& tip) {
+  HWND w = LabelWindow(label);
+  if (!w) return;
+  std::wstring text = Wide(tip);
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = hwnd_;
+  tool.uId = reinterpret_cast<UINT_PTR>(w);
+  tool.lpszText = text.data();
+  ::SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+player::MessageAnswer frmPlayer::ShowMessage(const player::WindowMessage& message) {
+  const bool question = message.buttons == player::MessageButtons::YesNo;
+  // No icon; modal to the window, and Yes (or OK) is the default button.
+  const int answer = ::MessageBoxW(
+      hwnd_, Wide(message.text).c_str(), Wide(message.title).c_str(),
+      (question ? MB_YESNO : MB_OK) | MB_DEFBUTTON1 | MB_APPLMODAL | MB_SETFOREGROUND);
+  if (!question) return player::MessageAnswer::Ok;
+  return answer == IDYES ? player::MessageAnswer::Yes : player::MessageAnswer::No;
+}
+
+void frmPlayer::CloseWindow() {
+  // Posted: the click that asked for it is still being handled by a label that closing destroys.
+  ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+LRESULT CALLBACK frmPlayer::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<frmPlayer*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<frmPlayer*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  return self->OnMessage(msg, wp, lp);
+}
+
+LRESULT frmPlayer::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;  // the picture is painted whole in WM_PAINT
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(hwnd_, &ps);
+      ::SetBrushOrgEx(dc, 0, 0, nullptr);
+      ::FillRect(dc, &ps.rcPaint, picture_);
+      ::EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<LRESULT>(
+          OnColourStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)));
+    case WM_CTLCOLORLISTBOX: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      ::SetTextColor(dc, ListInk);
+      ::SetBkColor(dc, ListBack);
+      return reinterpret_cast<LRESULT>(listBack_);
+    }
+    case WM_CTLCOLOREDIT: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      ::SetTextColor(dc, TextInk);
+      ::SetBkColor(dc, TextBack);
+      return reinterpret_cast<LRESULT>(textBack_);
+    }
+    case WM_MOUSEMOVE:
+      // The heading lets the mouse through, so this is the bare window or the heading.
+      controller_->WindowMouseMove();
+      return 0;
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lp) == List1 && HIWORD(wp) == LBN_SELCHANGE && !showingLines_) {
+        controller_->ListClicked();
+      }
+      return 0;  // Enter and Escape (IDOK, IDCANCEL from the dialog keys) do nothing
+    case WM_DESTROY:
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      return ::DefWindowProcW(hwnd_, msg, wp, lp);
+  }
+}
+
+HBRUSH frmPlayer::OnColourStatic(HDC dc, HWND control) {
+  const CommandLabel label = CommandOf(control);
+  const bool seeThrough =
+      control == Label1 ||
+      (label != CommandLabel::None && looks_[static_cast<int>(label)] == LabelLook::Hover);
+  ::SetTextColor(dc, control == Label1 ? HeadingInk : LabelInk);
+  if (!seeThrough) {
+    ::SetBkColor(dc, LabelBack);
+    return labelBack_;
+  }
+  // The picture, lined up with the window's own, stands in for the label's background.
+  POINT origin{0, 0};
+  ::ClientToScreen(control, &origin);
+  ::ScreenToClient(hwnd_, &origin);
+  ::SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+  ::SetBkMode(dc, TRANSPARENT);
+  return picture_;
+}
+
+LRESULT CALLBACK frmPlayer::LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = reinterpret_cast<frmPlayer*>(::GetWindowLongPtrW(::GetParent(hwnd), GWLP_USERDATA));
+  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  return self->OnLabelMessage(hwnd, msg, wp, lp);
+}
+
+LRESULT frmPlayer::OnLabelMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  const CommandLabel label = CommandOf(hwnd);
+  switch (msg) {
+    case WM_MOUSEMOVE: {
+      constexpr WPARAM AnyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2;
+      controller_->LabelMouseMove(label, (wp & AnyButton) != 0);
+      return 0;  // a move over a label is not a move over the bare window
+    }
+    case WM_LBUTTONDOWN:
+      controller_->LabelMouseDown(label);
+      pressed_ = label;
+      ::SetCapture(hwnd);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      // The second press of a double click is a press, but it makes no second click.
+      controller_->LabelMouseDown(label);
+      pressed_ = CommandLabel::None;
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDBLCLK:
+      controller_->LabelMouseDown(label);
+      return 0;
+    case WM_LBUTTONUP: {
+      const bool wasPressed = pressed_ == label;
+      pressed_ = CommandLabel::None;
+      if (::GetCapture() == hwnd) ::ReleaseCapture();
+      RECT inside;
+      ::GetClientRect(hwnd, &inside);
+      const POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      if (wasPressed && ::PtInRect(&inside, at)) controller_->LabelClicked(label);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      pressed_ = CommandLabel::None;  // a press that lost the mouse makes no click
+      return 0;
+    default:
+      return ::CallWindowProcW(staticProc_, hwnd, msg, wp, lp);
+  }
+}
+
+HWND frmPlayer::LabelWindow(CommandLabel label) const {
+  switch (label) {
+    case CommandLabel::Add:
+      return Label2;
+    case CommandLabel::Modify:
+      return Label3;
+    case CommandLabel::Delete:
+      return Label4;
+    case CommandLabel::Exit:
+      return Label5;
+    case CommandLabel::None:
+      break;
+  }
+  return nullptr;
+}
+
+CommandLabel frmPlayer::CommandOf(HWND control) const {
+  if (control == Label2) return CommandLabel::Add;
+  if (control == Label3) return CommandLabel::Modify;
+  if (control == Label4) return CommandLabel::Delete;
+  if (control == Label5) return CommandLabel::Exit;
+  return CommandLabel::None;
+}
