@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Runs the real Player.exe under wine on an X server of its own, in a fixture folder laid out like
+# the game's (a Chinese folder name), driven by player_driver.exe through a script of steps.
+#
+# Usage: run_under_wine.sh WINE PREFIX WORK PLAYER DRIVER GLYPHS ROSTER STEPS [OPTION...]
+#   WINE    the wine program; PREFIX the wine prefix of these tests (made when missing)
+#   WORK    this case's folder, made afresh
+#   GLYPHS  "missing", or FILE, or FILE:SIZE (cut or padded with zeros to SIZE bytes): gtc.dat
+#   ROSTER  "missing", or "hex:BYTES" (two hex digits a byte, spaces between), the bytes of the
+#           players.txt put beside Player
+#   STEPS   the driver's script; "player PATH" is put in front of it
+# Options:
+#   --read-only    the fixture folder cannot be written (as root, the case runs as nobody)
+#   --shot PNG     the script's "marker shot" step makes a screenshot of the screen into PNG
+#   --pixel X,Y=R,G,B    the screenshot has this colour at X,Y of the window (418 x 385, centred
+#   --other X,Y=R,G,B    on the 1024 x 768 screen); --other: any colour but this one
+set -euo pipefail
+
+fail() {
+  echo "run_under_wine: $*" >&2
+  exit 1
+}
+
+# --- the session: X server, wine, driver (run as the user the case needs) ------------------
+if [ "${1:-}" = --session ]; then
+  shift
+  wine=$1 prefix=$2 work=$3 driver=$4 shot=$5
+  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+  xvfb_pid=""
+  cleanup() {
+    # Every wine process of this prefix is one this case started.
+    "${wine}server" -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  }
+  trap cleanup EXIT
+  # A free display, chosen by the server itself: other programs use Xvfb at the same time.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  if [ ! -e "$prefix/system.reg" ]; then
+    "$wine" wineboot.exe --init >"$work/wineboot.log" 2>&1 ||
+      fail "wine cannot make its prefix $prefix: $(tail -n5 "$work/wineboot.log")"
+  fi
+  "$wine" "$driver" "Z:${work//\//\\}\\steps.txt" &
+  driver_pid=$!
+  if [ -n "$shot" ]; then
+    for _ in $(seq 600); do
+      [ -e "$work/shot" ] && break
+      kill -0 "$driver_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -e "$work/shot" ]; then
+      sleep 0.5 # the tool tip's own delay is over, and every control has painted
+      import -display "$DISPLAY" -window root "$shot"
+      touch "$work/shot.done"
+    fi
+  fi
+  status=0
+  wait "$driver_pid" || status=$?
+  exit "$status"
+fi
+
+# --- the case: fixture folder and script ---------------------------------------------------
+[ $# -ge 8 ] || fail "usage: run_under_wine.sh WINE PREFIX WORK PLAYER DRIVER GLYPHS ROSTER STEPS [OPTION...]"
+wine=$1 prefix=$2 work=$3 player=$4 driver=$5 glyphs=$6 roster=$7 steps=$8
+shift 8
+read_only=0
+shot=""
+pixels=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --read-only) read_only=1 ;;
+    --shot)
+      shot=$2
+      shift
+      ;;
+    --pixel | --other)
+      pixels+=("$1" "$2")
+      shift
+      ;;
+    *) fail "unknown option $1" ;;
+  esac
+  shift
+done
+command -v Xvfb >/dev/null || fail "Xvfb is missing: install xvfb (scripts/install-deps)"
+[ -z "$shot" ] || command -v import >/dev/null ||
+  fail "import is missing: install imagemagick (scripts/install-deps)"
+
+if [ -d "$work" ]; then chmod -R u+w "$work"; fi
+rm -rf "$work"
+folder="$work/游戏 文件夹"
+mkdir -p "$folder"
+cp "$player" "$folder/Player.exe"
+case $glyphs in
+  missing) ;;
+  *:*)
+    head -c "${glyphs##*:}" "${glyphs%:*}" >"$folder/gtc.dat"
+    truncate -s "${glyphs##*:}" "$folder/gtc.dat"
+    ;;
+  *) cp "$glyphs" "$folder/gtc.dat" ;;
+esac
+if [ "$roster" != missing ]; then
+  for byte in ${roster#hex:}; do printf "\\x$byte"; done >"$work/initial-players.txt"
+  cp "$work/initial-players.txt" "$folder/players.txt"
+fi
+{
+  echo "player Z:${folder//\//\\}\\Player.exe"
+  cat "$steps"
+} >"$work/steps.txt"
+
+session=(bash "$0" --session "$wine" "$prefix" "$work" "$driver" "$shot")
+if [ "$read_only" = 1 ]; then
+  chmod a-w "$folder"
+  if [ "$(id -u)" = 0 ]; then
+    # Root writes anywhere: the case runs as an unprivileged user, in a prefix of its own.
+    prefix="$prefix-nobody"
+    mkdir -p "$prefix" "$work/home"
+    chown nobody "$prefix" "$work/home" "$work"
+    session=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home"
+      bash "$0" --session "$wine" "$prefix" "$work" "$driver" "$shot")
+  fi
+fi
+status=0
+[ -n "$shot" ] && rm -f "$shot"
+"${session[@]}" || status=$?
+[ "$read_only" = 1 ] && chmod u+w "$folder"
+[ "$status" = 0 ] || exit "$status"
+
+set -- "${pixels[@]}"
+while [ $# -gt 0 ]; do
+  kind=$1 spec=$2
+  shift 2
+  x=${spec%%,*} rest=${spec#*,}
+  y=${rest%%=*} want="srgb(${spec#*=})"
+  got=$(convert "$shot" -format "%[pixel:p{$((x + (1024 - 418) / 2)),$((y + (768 - 385) / 2))}]" info:)
+  if [ "$kind" = --pixel ] && [ "$got" != "$want" ]; then
+    fail "the window is $got at $x,$y, not $want"
+  elif [ "$kind" = --other ] && [ "$got" = "$want" ]; then
+    fail "the window is $got at $x,$y"
+  fi
+done
