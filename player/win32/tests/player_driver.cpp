@@ -26,8 +26,11 @@
 //   marker NAME        makes file NAME beside the script and waits for NAME.done (a screenshot)
 //   exit CODE          Player ends with this exit status
 // In TEXT, %ROSTER% stands for the full path of players.txt.
-#include <commctrl.h>
+// The common controls' header needs the types of windows.h first.
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
