@@ -1,8 +1,7 @@
 # `cmake --build <build> --target package` makes mission-addon-win32.zip in the build folder,
-# laid out like the game's folder: the mission modules (whichever this build has), Player once it
-# is built for Windows, and the install note. Unzipped into the game's folder, every file lands
-# where the game looks for it. These files are the component "game", left out of a plain
-# `cmake --install`, which installs the kit (cmake/Kit.cmake).
+# laid out like the game's folder: the mission modules, Player.exe and the install note. Unzipped
+# into the game's folder, every file lands where the game looks for it. These files are the
+# component "game", left out of a plain `cmake --install`, which installs the kit (cmake/Kit.cmake).
 get_property(package_modules GLOBAL PROPERTY ADDON_MODULES)
 # A module's import library is of no use in the game: nobody links against a module.
 install(TARGETS ${package_modules}

@@ -1,6 +1,6 @@
-# Makes the game-folder zip with CPack into WORK and checks it: exactly the modules (and Player,
-# when built) and the install note at the top, the note as Notepad reads it (UTF-8 with a
-# byte-order mark, CRLF), and every packaged module still exporting its two functions.
+# Makes the game-folder zip with CPack into WORK and checks it: exactly the modules, Player.exe
+# and the install note at the top, the note as Notepad reads it (UTF-8 with a byte-order mark,
+# CRLF) and naming each file, and every packaged module still exporting its two functions.
 #
 #   cmake -DCPACK=<cpack> -DCONFIG=<build>/CPackConfig.cmake -DWORK=<dir> -DOBJDUMP=<objdump>
 #         -DEXPECTED=<file;file;...> -P PackageContents.cmake
@@ -41,6 +41,15 @@ endforeach()
 if(NOT note MATCHES "^efbbbf" OR crlf EQUAL 0 OR bare GREATER 0)
   message(FATAL_ERROR "INSTALL.txt is not UTF-8 with a byte-order mark and CRLF line ends")
 endif()
+
+# The note names every file it comes with, and where Player.exe finds the roster it edits.
+file(READ ${WORK}/unpacked/INSTALL.txt text)
+foreach(file IN LISTS files ITEMS players.txt)
+  string(FIND "${text}" "${file}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "INSTALL.txt does not name ${file}")
+  endif()
+endforeach()
 
 foreach(file IN LISTS files)
   if(file MATCHES "\\.dll$")
