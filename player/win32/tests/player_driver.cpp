@@ -23,6 +23,7 @@
 //                      the bytes it held at the start, kept in initial-players.txt beside the
 //                      script)
 //   nofile NAME        no file NAME lies beside Player.exe
+//   files A|B|...      the folder of Player.exe holds exactly these files (no temporary file)
 //   marker NAME        makes file NAME beside the script and waits for NAME.done (a screenshot)
 //   exit CODE          Player ends with this exit status
 // In TEXT, %ROSTER% stands for the full path of players.txt.
@@ -32,6 +33,7 @@
 #include <commctrl.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -165,6 +167,8 @@ class Driver {
       if (GetFileAttributesW((folder_ + L"\\" + arg).c_str()) != INVALID_FILE_ATTRIBUTES) {
         Fail(Utf8(arg) + " exists");
       }
+    } else if (verb == L"files") {
+      ExpectFiles(Split(arg, L'|'));
     } else if (verb == L"marker") {
       Marker(arg);
     } else if (verb == L"exit") {
@@ -466,6 +470,23 @@ class Driver {
       shown += two;
     }
     Fail("players.txt holds " + shown);
+  }
+
+  void ExpectFiles(std::vector<std::wstring> expected) {
+    std::vector<std::wstring> files;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) Fail("cannot list Player's folder");
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    if (files == expected) return;
+    std::string shown;
+    for (const std::wstring& f : files) shown += (shown.empty() ? "" : "|") + Utf8(f);
+    Fail("Player's folder holds [" + shown + "]");
   }
 
   void Marker(const std::wstring& name) {
