@@ -93,7 +93,8 @@ UnitId World::AddUnit(Unit unit, int group) {
   if (unit.building)
     for (const auto& [nation, collector] : buildingCollectors)
       if (nation != unit.nation) groups[collector].units.push_back(unit.id);
-  ++revision;
+  if (CountsFresh()) CountUnit(unit, unit.x, unit.y, +1, true);
+  Changed();
   return unit.id;
 }
 
@@ -107,27 +108,52 @@ const Unit* World::FindUnit(UnitId id) const {
   return &units[id - 1];
 }
 
+void World::Die(Unit& u) {
+  if (CountsFresh()) CountUnit(u, u.x, u.y, -1, true);
+  u.alive = false;
+  if (u.inside) {
+    Unit& b = units[u.inside - 1];
+    --b.occupants;
+    b.occupantAttack -= u.attack;
+    u.inside = 0;
+  }
+  if (u.building && u.occupants > 0) {
+    for (Unit& o : units)
+      if (o.alive && o.inside == u.id) o.inside = 0;
+    u.occupants = 0;
+    u.occupantAttack = 0;
+  }
+}
+
 void World::Kill(UnitId id) {
   Unit* u = FindUnit(id);
   if (!u || !u->alive) return;
-  u->alive = false;
+  const bool fresh = CountsFresh();
+  Die(*u);
   for (Group& g : groups)
     g.units.erase(std::remove(g.units.begin(), g.units.end(), id), g.units.end());
   for (auto& [nation, selected] : selections)
     selected.erase(std::remove(selected.begin(), selected.end(), id), selected.end());
-  if (u->inside) {
-    Unit& b = units[u->inside - 1];
-    --b.occupants;
-    b.occupantAttack -= u->attack;
-    u->inside = 0;
-  }
-  if (u->building && u->occupants > 0) {
-    for (Unit& o : units)
-      if (o.alive && o.inside == id) o.inside = 0;
-    u->occupants = 0;
-    u->occupantAttack = 0;
-  }
   ++revision;
+  if (fresh) counted_ = revision;
+}
+
+void World::KillAll(const std::vector<UnitId>& ids) {
+  if (ids.empty()) return;
+  const bool fresh = CountsFresh();
+  // A round of combat can kill thousands: one pass over the groups, not one per death.
+  std::vector<bool> dying(units.size() + 1, false);
+  for (UnitId id : ids) {
+    Die(units[id - 1]);
+    dying[id] = true;
+  }
+  auto died = [&dying](UnitId id) { return dying[id]; };
+  for (Group& g : groups)
+    g.units.erase(std::remove_if(g.units.begin(), g.units.end(), died), g.units.end());
+  for (auto& [nation, selected] : selections)
+    selected.erase(std::remove_if(selected.begin(), selected.end(), died), selected.end());
+  ++revision;
+  if (fresh) counted_ = revision;
 }
 
 const Unit* World::UnitAt(int group, std::int32_t position) const {
@@ -268,34 +294,78 @@ std::int32_t World::CountInCircle(const Circle& circle, std::int32_t nation) con
   return CountInCircle(circle.x, circle.y, circle.radius, nation);
 }
 
+void World::Recount() const {
+  Counts& c = counts_;
+  c.zones = zones.size();
+  c.inZone.assign(zones.size() * CachedNations, 0);
+  c.ofType.clear();
+  // The cells cover the zones' bounding squares; a grid of at most 2^16 cells.
+  std::int64_t minX = 0, minY = 0, maxX = -1, maxY = -1;
+  for (const Zone& z : zones) {
+    const std::int64_t r = std::max<std::int32_t>(z.radius, 0);
+    if (maxX < minX) {
+      minX = z.x - r, minY = z.y - r, maxX = z.x + r, maxY = z.y + r;
+    } else {
+      minX = std::min(minX, z.x - r), minY = std::min(minY, z.y - r);
+      maxX = std::max(maxX, z.x + r), maxY = std::max(maxY, z.y + r);
+    }
+  }
+  c.zonesNear.clear();
+  c.columns = c.rows = 0;
+  if (maxX >= minX) {
+    std::int64_t cell = 256;
+    while ((maxX - minX) / cell + 1 > 256 || (maxY - minY) / cell + 1 > 256) cell *= 2;
+    c.cell = static_cast<std::int32_t>(std::min<std::int64_t>(cell, INT32_MAX));
+    c.originX = static_cast<std::int32_t>(std::clamp<std::int64_t>(minX, INT32_MIN, INT32_MAX));
+    c.originY = static_cast<std::int32_t>(std::clamp<std::int64_t>(minY, INT32_MIN, INT32_MAX));
+    c.columns = static_cast<std::int32_t>((maxX - c.originX) / cell + 1);
+    c.rows = static_cast<std::int32_t>((maxY - c.originY) / cell + 1);
+    c.zonesNear.assign(static_cast<std::size_t>(c.columns) * c.rows, {});
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+      const Zone& z = zones[i];
+      const std::int64_t r = std::max<std::int32_t>(z.radius, 0);
+      for (std::int64_t row = (z.y - r - c.originY) / cell; row <= (z.y + r - c.originY) / cell;
+           ++row)
+        for (std::int64_t col = (z.x - r - c.originX) / cell; col <= (z.x + r - c.originX) / cell;
+             ++col)
+          c.zonesNear[static_cast<std::size_t>(row * c.columns + col)].push_back(
+              static_cast<int>(i));
+    }
+  }
+  counted_ = revision;
+  for (const Unit& u : units)
+    if (u.alive) CountUnit(u, u.x, u.y, +1, true);
+}
+
+void World::CountUnit(const Unit& u, std::int32_t x, std::int32_t y, int change, bool type) const {
+  Counts& c = counts_;
+  if (type) c.ofType[std::int64_t{u.type} * (std::int64_t{1} << 32) + u.nation] += change;
+  if (u.nation < 0 || u.nation >= CachedNations || c.columns == 0) return;
+  const std::int64_t col = (std::int64_t{x} - c.originX), row = (std::int64_t{y} - c.originY);
+  if (col < 0 || row < 0) return;
+  if (col / c.cell >= c.columns || row / c.cell >= c.rows) return;
+  for (int z : c.zonesNear[static_cast<std::size_t>(row / c.cell * c.columns + col / c.cell)]) {
+    const Zone& zone = zones[z];
+    std::int64_t dx = x - zone.x, dy = y - zone.y;
+    if (dx * dx + dy * dy <= std::int64_t{zone.radius} * zone.radius)
+      c.inZone[static_cast<std::size_t>(z) * CachedNations + static_cast<std::size_t>(u.nation)] +=
+          change;
+  }
+}
+
 std::int32_t World::CountInZone(int zone, std::int32_t nation) const {
   const Zone& z = zones[zone];
   if (nation < 0 || nation >= CachedNations) return CountInCircle(z.x, z.y, z.radius, nation);
-  if (zoneCacheRevision_ != revision || zoneCache_.size() != zones.size() * CachedNations) {
-    zoneCache_.assign(zones.size() * CachedNations, -1);
-    zoneCacheRevision_ = revision;
-  }
-  if (zoneCache_[zone * CachedNations + nation] < 0) {
-    // One pass over the units counts every zone for every nation: a battle asks for all of
-    // them in turn, each tick.
-    std::fill(zoneCache_.begin(), zoneCache_.end(), 0);
-    for (const Unit& u : units) {
-      if (!u.alive || u.nation < 0 || u.nation >= CachedNations) continue;
-      for (std::size_t i = 0; i < zones.size(); ++i) {
-        const Zone& c = zones[i];
-        std::int64_t dx = u.x - c.x, dy = u.y - c.y;
-        if (dx * dx + dy * dy <= std::int64_t{c.radius} * c.radius)
-          ++zoneCache_[i * CachedNations + static_cast<std::size_t>(u.nation)];
-      }
-    }
-  }
-  return zoneCache_[zone * CachedNations + nation];
+  countsRead_ = true;
+  if (!CountsFresh()) Recount();
+  return counts_.inZone[static_cast<std::size_t>(zone) * CachedNations + nation];
 }
 
 std::int32_t World::CountOfType(int type, std::int32_t nation) const {
-  std::int32_t n = 0;
-  for (const Unit& u : units) n += u.alive && u.type == type && u.nation == nation;
-  return n;
+  countsRead_ = true;
+  if (!CountsFresh()) Recount();
+  auto it = counts_.ofType.find(std::int64_t{type} * (std::int64_t{1} << 32) + nation);
+  return it == counts_.ofType.end() ? 0 : it->second;
 }
 
 std::int32_t World::CountOfType(int type, std::int32_t nation, const Circle& within) const {
@@ -356,9 +426,13 @@ void World::SendSelection(std::int32_t nation, std::int32_t x, std::int32_t y) {
 // ---- Movement and combat ----------------------------------------------------------------------
 
 void World::Move() {
+  if (!countsRead_) counted_ = ~std::uint64_t{0};
+  countsRead_ = false;
+  const bool fresh = CountsFresh();
   bool moved = false;
   for (Unit& u : units) {
     if (!u.alive || !u.hasOrder || u.engaged || u.inside) continue;
+    const std::int32_t fromX = u.x, fromY = u.y;
     std::int64_t dx = u.orderX - u.x, dy = u.orderY - u.y;
     std::int32_t dist = IntegerSqrt(dx * dx + dy * dy);
     if (dist <= u.speed) {
@@ -370,88 +444,187 @@ void World::Move() {
       u.x += static_cast<std::int32_t>(dx * u.speed / dist);
       u.y += static_cast<std::int32_t>(dy * u.speed / dist);
     }
+    if (fresh && (u.x != fromX || u.y != fromY)) {
+      CountUnit(u, fromX, fromY, -1, false);
+      CountUnit(u, u.x, u.y, +1, false);
+    }
     moved = true;
   }
-  if (moved) ++revision;
+  if (moved) {
+    ++revision;
+    if (fresh) counted_ = revision;
+  }
 }
+
+namespace {
+// Cells of a quarter of the combat range: in a crowd, the nearest enemy is found within a few
+// cells, and farther rings are not searched.
+constexpr std::int32_t CellsPerRange = 4;
+}  // namespace
 
 void World::Fight() {
   const std::int32_t range = rules.combatRange;
   if (range <= 0) return;
-  // Bucket the living units by nation into square cells of the combat range: an enemy in range
-  // is then in the unit's own cell or one of its eight neighbours, and a unit searches only the
-  // other nations' buckets. An entry carries what the search reads, so that it runs over one
-  // array.
-  struct Entry {
-    std::int32_t nation;
-    std::int64_t cell;
-    std::int32_t index, x, y;
-  };
-  // Keys in (column, row) order, rows in order within a column even below zero: the three cells
-  // of a column next to a unit are one run of keys.
-  auto cellOf = [](std::int32_t cx, std::int32_t cy) {
-    return std::int64_t{cx} * (std::int64_t{1} << 32) +
-           static_cast<std::int64_t>(static_cast<std::uint32_t>(cy) ^ 0x80000000u);
-  };
-  auto floorDiv = [](std::int32_t a, std::int32_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-  };
-  std::vector<Entry> cells;
-  cells.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const Unit& u = units[i];
-    if (u.alive && !u.inside)
-      cells.push_back({u.nation, cellOf(floorDiv(u.x, range), floorDiv(u.y, range)),
-                       static_cast<std::int32_t>(i), u.x, u.y});
+  FightScratch& f = fight_;
+  // Fighters that share a nation and a spot are one point: they all hit the same enemy, and a
+  // blow at the spot hits the lowest unit index there. Armies that march to one order point end
+  // up on it together, thousands at a time, so this is what keeps a round linear.
+  f.fighters.clear();
+  for (std::size_t i = 0; i < units.size(); ++i)
+    if (units[i].alive && !units[i].inside) f.fighters.push_back(static_cast<std::int32_t>(i));
+  if (f.fighters.empty()) return;
+  std::size_t tableSize = 16;
+  while (tableSize < 2 * f.fighters.size()) tableSize *= 2;
+  f.table.assign(tableSize, 0);
+  f.points.clear();
+  f.pointOf.resize(f.fighters.size());
+  for (std::size_t k = 0; k < f.fighters.size(); ++k) {
+    const Unit& u = units[static_cast<std::size_t>(f.fighters[k])];
+    std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(u.x)) << 32 |
+                       static_cast<std::uint32_t>(u.y)) *
+                      0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint32_t>(u.nation) * 0xC2B2AE3D27D4EB4Full;
+    std::size_t slot = static_cast<std::size_t>(h >> 17) & (tableSize - 1);
+    for (;; slot = (slot + 1) & (tableSize - 1)) {
+      std::int32_t p = f.table[slot] - 1;
+      if (p < 0) {
+        f.points.push_back({u.nation, u.x, u.y, f.fighters[k]});
+        p = static_cast<std::int32_t>(f.points.size()) - 1;
+        f.table[slot] = p + 1;
+      } else if (f.points[p].nation != u.nation || f.points[p].x != u.x || f.points[p].y != u.y) {
+        continue;
+      }
+      f.pointOf[k] = p;
+      break;
+    }
   }
-  std::sort(cells.begin(), cells.end(), [](const Entry& a, const Entry& b) {
-    if (a.nation != b.nation) return a.nation < b.nation;
-    return a.cell != b.cell ? a.cell < b.cell : a.index < b.index;
-  });
-  struct Bucket {
-    std::int32_t nation;
-    std::size_t begin, end;
-  };
-  std::vector<Bucket> buckets;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (buckets.empty() || buckets.back().nation != cells[i].nation)
-      buckets.push_back({cells[i].nation, i, i});
-    buckets.back().end = i + 1;
+
+  // The points of each nation in square cells over the points' bounding box, and per nation a
+  // summed-area table of the cells, which tells at once whether any of its points can be in
+  // range of a spot.
+  f.slots.clear();
+  std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+  for (const FightPoint& p : f.points) {
+    if (std::find(f.slots.begin(), f.slots.end(), p.nation) == f.slots.end())
+      f.slots.push_back(p.nation);
+    minX = std::min<std::int64_t>(minX, p.x), maxX = std::max<std::int64_t>(maxX, p.x);
+    minY = std::min<std::int64_t>(minY, p.y), maxY = std::max<std::int64_t>(maxY, p.y);
   }
-  // Blows add up in 64 bits: thousands of strong units on one target pass 32 bits.
-  std::vector<std::int64_t> damage(units.size(), 0);
+  const std::int64_t nations = static_cast<std::int64_t>(f.slots.size());
+  std::int64_t cell = std::max<std::int32_t>(range / CellsPerRange, 1);
+  auto span = [&](std::int64_t extent) { return extent / cell + 1; };
+  // Cells of a quarter of the range where the points crowd, coarser where they are few and far
+  // between: the grid never has many more cells than points, so a round stays linear in them.
+  const std::int64_t most =
+      std::min<std::int64_t>(std::max<std::int64_t>(2 * f.points.size(), 16), 1 << 21);
+  while (span(maxX - minX) * span(maxY - minY) * nations > most) cell *= 2;
+  const std::int64_t columns = span(maxX - minX), rows = span(maxY - minY);
+  const std::size_t cells = static_cast<std::size_t>(columns * rows);
+  auto slotOf = [&f](std::int32_t nation) {
+    return static_cast<std::size_t>(std::find(f.slots.begin(), f.slots.end(), nation) -
+                                    f.slots.begin());
+  };
+  auto cellOf = [&](const FightPoint& p) {
+    return static_cast<std::size_t>((p.y - minY) / cell * columns + (p.x - minX) / cell);
+  };
+  f.cellStart.assign(static_cast<std::size_t>(nations) * cells + 1, 0);
+  for (const FightPoint& p : f.points) ++f.cellStart[slotOf(p.nation) * cells + cellOf(p) + 1];
+  for (std::size_t i = 1; i < f.cellStart.size(); ++i) f.cellStart[i] += f.cellStart[i - 1];
+  f.cellPoints.resize(f.points.size());
+  {
+    std::vector<std::int32_t>& next = f.near;  // borrowed as the fill position of each cell
+    next.assign(f.cellStart.begin(), f.cellStart.end() - 1);
+    for (std::size_t p = 0; p < f.points.size(); ++p)
+      f.cellPoints[static_cast<std::size_t>(
+          next[slotOf(f.points[p].nation) * cells + cellOf(f.points[p])]++)] =
+          static_cast<std::int32_t>(p);
+  }
+  // near[slot][(row + 1) * (columns + 1) + column + 1]: the slot's points in the cells above
+  // and left of that corner.
+  const std::size_t stride = static_cast<std::size_t>(columns + 1);
+  const std::size_t area = stride * static_cast<std::size_t>(rows + 1);
+  f.near.assign(static_cast<std::size_t>(nations) * area, 0);
+  for (std::size_t s = 0; s < static_cast<std::size_t>(nations); ++s) {
+    std::int32_t* sat = f.near.data() + s * area;
+    for (std::int64_t r = 0; r < rows; ++r)
+      for (std::int64_t c = 0; c < columns; ++c) {
+        const std::size_t i = s * cells + static_cast<std::size_t>(r * columns + c);
+        sat[(r + 1) * stride + c + 1] = f.cellStart[i + 1] - f.cellStart[i] +
+                                        sat[r * stride + c + 1] + sat[(r + 1) * stride + c] -
+                                        sat[r * stride + c];
+      }
+  }
+
+  // The nearest enemy point of each point, searched ring by ring of cells outward until no
+  // nearer or equally near point can lie farther out. Ties go to the lower unit index.
   const std::int64_t range2 = std::int64_t{range} * range;
-  for (const Entry& e : cells) {
-    Unit& u = units[e.index];
-    std::int32_t cx = floorDiv(u.x, range), cy = floorDiv(u.y, range);
+  const std::int64_t reachCells = (range + cell - 1) / cell;
+  f.target.assign(f.points.size(), -1);
+  for (std::size_t p = 0; p < f.points.size(); ++p) {
+    const FightPoint& at = f.points[p];
+    const std::int64_t cx = (at.x - minX) / cell, cy = (at.y - minY) / cell;
+    const std::int64_t c0 = std::max<std::int64_t>(cx - reachCells, 0);
+    const std::int64_t c1 = std::min<std::int64_t>(cx + reachCells, columns - 1);
+    const std::int64_t r0 = std::max<std::int64_t>(cy - reachCells, 0);
+    const std::int64_t r1 = std::min<std::int64_t>(cy + reachCells, rows - 1);
     std::int32_t best = -1;
-    std::int64_t bestD2 = 0;
-    for (const Bucket& b : buckets) {
-      if (b.nation == u.nation) continue;
-      const auto end = cells.begin() + static_cast<std::ptrdiff_t>(b.end);
-      for (std::int32_t ox = -1; ox <= 1; ++ox) {
-        const std::int64_t first = cellOf(cx + ox, cy - 1), last = cellOf(cx + ox, cy + 1);
-        auto it = std::lower_bound(cells.begin() + static_cast<std::ptrdiff_t>(b.begin), end, first,
-                                   [](const Entry& a, std::int64_t k) { return a.cell < k; });
-        for (; it != end && it->cell <= last; ++it) {
-          std::int64_t dx = it->x - u.x, dy = it->y - u.y, d2 = dx * dx + dy * dy;
-          if (d2 > range2) continue;
-          if (best < 0 || d2 < bestD2 || (d2 == bestD2 && it->index < best)) {
-            best = it->index;
-            bestD2 = d2;
+    std::int64_t bestD2 = range2;
+    for (std::size_t s = 0; s < static_cast<std::size_t>(nations); ++s) {
+      if (f.slots[s] == at.nation) continue;
+      const std::int32_t* sat = f.near.data() + s * area;
+      const std::int32_t around = sat[(r1 + 1) * stride + c1 + 1] - sat[r0 * stride + c1 + 1] -
+                                  sat[(r1 + 1) * stride + c0] + sat[r0 * stride + c0];
+      if (around == 0) continue;
+      for (std::int64_t ring = 0; ring <= reachCells; ++ring) {
+        if (ring > 1) {
+          const std::int64_t gap = (ring - 1) * cell;
+          if (gap * gap > bestD2) break;
+        }
+        for (std::int64_t r = std::max(cy - ring, r0); r <= std::min(cy + ring, r1); ++r) {
+          const bool edgeRow = r == cy - ring || r == cy + ring;
+          const std::int64_t step = edgeRow ? 1 : 2 * ring;  // inner rows: the two ends
+          for (std::int64_t c = cx - ring; c <= cx + ring; c += step) {
+            if (c < c0 || c > c1) continue;
+            // The nearest the cell comes to the spot.
+            const std::int64_t left = minX + c * cell, top = minY + r * cell;
+            const std::int64_t gx =
+                std::max<std::int64_t>({left - at.x, at.x - (left + cell - 1), 0});
+            const std::int64_t gy =
+                std::max<std::int64_t>({top - at.y, at.y - (top + cell - 1), 0});
+            if (gx * gx + gy * gy <= bestD2) {
+              const std::size_t i = s * cells + static_cast<std::size_t>(r * columns + c);
+              for (std::int32_t k = f.cellStart[i]; k < f.cellStart[i + 1]; ++k) {
+                const FightPoint& e = f.points[static_cast<std::size_t>(f.cellPoints[k])];
+                const std::int64_t dx = e.x - at.x, dy = e.y - at.y, d2 = dx * dx + dy * dy;
+                if (d2 < bestD2 || (d2 == bestD2 && (best < 0 || e.first < best))) {
+                  best = e.first;
+                  bestD2 = d2;
+                }
+              }
+            }
           }
         }
       }
     }
+    f.target[p] = best;
+  }
+
+  // Blows add up in 64 bits: thousands of strong units on one target pass 32 bits.
+  f.damage.assign(units.size(), 0);
+  for (std::size_t k = 0; k < f.fighters.size(); ++k) {
+    Unit& u = units[static_cast<std::size_t>(f.fighters[k])];
+    const std::int32_t best = f.target[static_cast<std::size_t>(f.pointOf[k])];
     u.engaged = best >= 0;
-    if (best >= 0) damage[best] += u.attack + u.occupantAttack;
+    if (best >= 0) f.damage[static_cast<std::size_t>(best)] += u.attack + u.occupantAttack;
   }
+  f.dead.clear();
   for (std::size_t i = 0; i < units.size(); ++i) {
-    if (damage[i] == 0) continue;
-    const std::int64_t left = units[i].strength - damage[i];
+    if (f.damage[i] == 0) continue;
+    const std::int64_t left = units[i].strength - f.damage[i];
     units[i].strength = static_cast<std::int32_t>(std::max<std::int64_t>(left, INT32_MIN));
-    if (left <= 0) Kill(units[i].id);
+    if (left <= 0) f.dead.push_back(units[i].id);
   }
+  KillAll(f.dead);
 }
 
 void World::Step() {

@@ -37,6 +37,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,8 @@ struct PlayerScript {
   std::size_t current = 0;
   std::int64_t nextOrder = 0;  // tick of the next order
 };
+
+constexpr int CachedNations = 8;
 
 struct Rules {
   std::int32_t timePerTick = 1;
@@ -290,10 +293,38 @@ class World {
   std::int32_t SaveSelection(std::int32_t nation, int group, bool add);
   void SendSelection(std::int32_t nation, std::int32_t x, std::int32_t y);
 
-  // Grows whenever a unit appears, moves or dies; lets counts be cached within a tick.
+  // Grows whenever a unit appears, moves or dies. Code outside the world that changes units
+  // itself (a saved game being loaded) must raise it: the world's counts are then made afresh.
   std::uint64_t revision = 0;
 
  private:
+  // Counts kept up to date as units appear, move and die, so that a count costs no walk over
+  // the units: per zone and nation (nations below CachedNations), and per unit type and nation.
+  // They hold while counted_ == revision; anything else makes them anew on the next count.
+  struct Counts {
+    std::size_t zones = 0;             // how many zones the counts were made for
+    std::vector<std::int32_t> inZone;  // [zone * CachedNations + nation]
+    std::unordered_map<std::int64_t, std::int32_t> ofType;  // key: type * 2^32 + nation
+    // Zones by square cells of the map, so that a unit is tested only against those near it.
+    std::int32_t cell = 1, originX = 0, originY = 0, columns = 0, rows = 0;
+    std::vector<std::vector<int>> zonesNear;  // [row * columns + column]
+  };
+  void Recount() const;
+  bool CountsFresh() const { return counted_ == revision && counts_.zones == zones.size(); }
+  // Applies a unit's arrival (+1) or departure (-1) at (x, y) to fresh counts: its zones, and
+  // its type too unless it only moves.
+  void CountUnit(const Unit& u, std::int32_t x, std::int32_t y, int change, bool type) const;
+  // Marks a change the world made itself: the counts stay fresh if they were.
+  void Changed() {
+    const bool fresh = CountsFresh();
+    ++revision;
+    if (fresh) counted_ = revision;
+  }
+  // Kills every unit in ids (each once, living), then takes them out of every group and
+  // selection in one pass.
+  void KillAll(const std::vector<UnitId>& ids);
+  void Die(Unit& u);  // what a death does to the unit itself and its building
+
   void Move();
   void Fight();
   void Enter(Unit& u);
@@ -302,11 +333,30 @@ class World {
   // The centre of the units of other nations than `nation` inside the circle.
   std::optional<Point> EnemyCentre(const Circle& circle, std::int32_t nation) const;
   bool repairsPending_ = true;  // false once a pass found no unit repairing, until an order
-  mutable std::uint64_t zoneCacheRevision_ = ~std::uint64_t{0};
-  mutable std::vector<std::int32_t> zoneCache_;  // [zone * CachedNations + nation], -1 unknown
+  mutable Counts counts_;
+  mutable std::uint64_t counted_ = ~std::uint64_t{0};
+  // Whether anything was counted since the last step: counts nobody reads each tick are let go
+  // stale (and made anew when asked) rather than kept up to date at every move.
+  mutable bool countsRead_ = false;
+  // Scratch of the combat round, kept from round to round to spare allocations.
+  struct FightPoint {  // the fighters of one nation that stand on one spot
+    std::int32_t nation, x, y;
+    std::int32_t first;  // the lowest unit index there: the one a blow at the spot hits
+  };
+  struct FightScratch {
+    std::vector<std::int32_t> fighters;  // unit indices, in order
+    std::vector<std::int32_t> pointOf;   // per fighter
+    std::vector<FightPoint> points;
+    std::vector<std::int32_t> table;                  // open addressing: point + 1, 0 empty
+    std::vector<std::int32_t> slots;                  // nations present
+    std::vector<std::int32_t> cellStart, cellPoints;  // per slot and cell
+    std::vector<std::int32_t> near;                   // per slot and cell: summed-area counts
+    std::vector<std::int32_t> target;                 // per point: unit index hit, -1 none
+    std::vector<std::int64_t> damage;                 // per unit
+    std::vector<UnitId> dead;
+  };
+  FightScratch fight_;
 };
-
-constexpr int CachedNations = 8;
 
 bool InCircle(const Unit& u, std::int32_t x, std::int32_t y, std::int32_t radius);
 inline bool InCircle(const Unit& u, const Circle& c) {
