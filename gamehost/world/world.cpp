@@ -78,11 +78,24 @@ int World::AddFormation(const std::string& name) {
   return static_cast<int>(formations.size()) - 1;
 }
 
+void World::NewMarks() {
+  marks_.resize(units.size() + 1, 0);
+  if (++mark_ == 0) {  // the stamps wrapped: clear them once
+    std::fill(marks_.begin(), marks_.end(), 0);
+    mark_ = 1;
+  }
+}
+
 void World::Select(std::int32_t nation, const std::vector<UnitId>& chosen, bool add) {
   std::vector<UnitId>& selected = selections[nation];
   if (!add) selected.clear();
+  NewMarks();
+  for (UnitId id : selected) Mark(id);
   for (UnitId id : chosen)
-    if (std::find(selected.begin(), selected.end(), id) == selected.end()) selected.push_back(id);
+    if (!Marked(id)) {
+      Mark(id);
+      selected.push_back(id);
+    }
 }
 
 UnitId World::AddUnit(Unit unit, int group) {
@@ -94,6 +107,7 @@ UnitId World::AddUnit(Unit unit, int group) {
     for (const auto& [nation, collector] : buildingCollectors)
       if (nation != unit.nation) groups[collector].units.push_back(unit.id);
   if (CountsFresh()) CountUnit(unit, unit.x, unit.y, +1, true);
+  if (unit.hasOrder) ListMover(unit);
   Changed();
   return unit.id;
 }
@@ -128,19 +142,16 @@ void World::Die(Unit& u) {
 void World::Kill(UnitId id) {
   Unit* u = FindUnit(id);
   if (!u || !u->alive) return;
-  const bool fresh = CountsFresh();
   Die(*u);
   for (Group& g : groups)
     g.units.erase(std::remove(g.units.begin(), g.units.end(), id), g.units.end());
   for (auto& [nation, selected] : selections)
     selected.erase(std::remove(selected.begin(), selected.end(), id), selected.end());
-  ++revision;
-  if (fresh) counted_ = revision;
+  Changed();
 }
 
 void World::KillAll(const std::vector<UnitId>& ids) {
   if (ids.empty()) return;
-  const bool fresh = CountsFresh();
   // A round of combat can kill thousands: one pass over the groups, not one per death.
   std::vector<bool> dying(units.size() + 1, false);
   for (UnitId id : ids) {
@@ -152,8 +163,7 @@ void World::KillAll(const std::vector<UnitId>& ids) {
     g.units.erase(std::remove_if(g.units.begin(), g.units.end(), died), g.units.end());
   for (auto& [nation, selected] : selections)
     selected.erase(std::remove_if(selected.begin(), selected.end(), died), selected.end());
-  ++revision;
-  if (fresh) counted_ = revision;
+  Changed();
 }
 
 const Unit* World::UnitAt(int group, std::int32_t position) const {
@@ -201,6 +211,7 @@ void World::EnableUpgrade(std::int32_t nation, int upgrade, bool enabled) {
 void World::Order(Unit& u, std::int64_t x, std::int64_t y) {
   if (!u.alive || u.building || u.inside) return;
   u.hasOrder = true;
+  ListMover(u);
   u.orderX = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, MaxCoordinate));
   u.orderY = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, MaxCoordinate));
   u.entering = 0;
@@ -385,8 +396,13 @@ void World::MoveGroupInto(int from, int to) {
   if (from == to) return;
   std::vector<UnitId>& source = groups[static_cast<std::size_t>(from)].units;
   std::vector<UnitId>& target = groups[static_cast<std::size_t>(to)].units;
+  NewMarks();
+  for (UnitId id : target) Mark(id);
   for (UnitId id : source)
-    if (std::find(target.begin(), target.end(), id) == target.end()) target.push_back(id);
+    if (!Marked(id)) {
+      Mark(id);
+      target.push_back(id);
+    }
   source.clear();
 }
 
@@ -412,8 +428,13 @@ std::vector<UnitId> World::UnitsOfType(int type, std::int32_t nation, const Circ
 std::int32_t World::SaveSelection(std::int32_t nation, int group, bool add) {
   std::vector<UnitId>& members = groups[static_cast<std::size_t>(group)].units;
   if (!add) members.clear();
+  NewMarks();
+  for (UnitId id : members) Mark(id);
   for (UnitId id : selections[nation])
-    if (std::find(members.begin(), members.end(), id) == members.end()) members.push_back(id);
+    if (!Marked(id)) {
+      Mark(id);
+      members.push_back(id);
+    }
   return static_cast<std::int32_t>(members.size());
 }
 
@@ -425,35 +446,62 @@ void World::SendSelection(std::int32_t nation, std::int32_t x, std::int32_t y) {
 
 // ---- Movement and combat ----------------------------------------------------------------------
 
+void World::ListMover(const Unit& u) {
+  if (moversAt_ != revision) return;  // the list is made afresh anyway
+  if (listed_.size() <= static_cast<std::size_t>(u.id)) listed_.resize(units.size() + 1, false);
+  if (listed_[static_cast<std::size_t>(u.id)]) return;
+  listed_[static_cast<std::size_t>(u.id)] = true;
+  if (!movers_.empty() && movers_.back() > u.id) moversSorted_ = false;
+  movers_.push_back(u.id);
+}
+
 void World::Move() {
   if (!countsRead_) counted_ = ~std::uint64_t{0};
   countsRead_ = false;
+  if (moversAt_ != revision) {
+    movers_.clear();
+    listed_.assign(units.size() + 1, false);
+    for (const Unit& u : units)
+      if (u.alive && u.hasOrder) {
+        movers_.push_back(u.id);
+        listed_[static_cast<std::size_t>(u.id)] = true;
+      }
+    moversAt_ = revision;
+  }
+  // Walk in unit order, as the rules say: who enters a building first gets the room.
+  if (!moversSorted_) std::sort(movers_.begin(), movers_.end());
+  moversSorted_ = true;
   const bool fresh = CountsFresh();
   bool moved = false;
-  for (Unit& u : units) {
-    if (!u.alive || !u.hasOrder || u.engaged || u.inside) continue;
-    const std::int32_t fromX = u.x, fromY = u.y;
-    std::int64_t dx = u.orderX - u.x, dy = u.orderY - u.y;
-    std::int32_t dist = IntegerSqrt(dx * dx + dy * dy);
-    if (dist <= u.speed) {
-      u.x = u.orderX;
-      u.y = u.orderY;
-      u.hasOrder = false;
-      if (u.entering) Enter(u);
-    } else {
-      u.x += static_cast<std::int32_t>(dx * u.speed / dist);
-      u.y += static_cast<std::int32_t>(dy * u.speed / dist);
+  std::size_t kept = 0;
+  for (UnitId id : movers_) {
+    Unit& u = units[static_cast<std::size_t>(id - 1)];
+    if (u.alive && u.hasOrder && !u.engaged && !u.inside) {
+      const std::int32_t fromX = u.x, fromY = u.y;
+      std::int64_t dx = u.orderX - u.x, dy = u.orderY - u.y;
+      std::int32_t dist = IntegerSqrt(dx * dx + dy * dy);
+      if (dist <= u.speed) {
+        u.x = u.orderX;
+        u.y = u.orderY;
+        u.hasOrder = false;
+        if (u.entering) Enter(u);
+      } else {
+        u.x += static_cast<std::int32_t>(dx * u.speed / dist);
+        u.y += static_cast<std::int32_t>(dy * u.speed / dist);
+      }
+      if (fresh && (u.x != fromX || u.y != fromY)) {
+        CountUnit(u, fromX, fromY, -1, false);
+        CountUnit(u, u.x, u.y, +1, false);
+      }
+      moved = true;
     }
-    if (fresh && (u.x != fromX || u.y != fromY)) {
-      CountUnit(u, fromX, fromY, -1, false);
-      CountUnit(u, u.x, u.y, +1, false);
-    }
-    moved = true;
+    if (u.alive && u.hasOrder)
+      movers_[kept++] = id;
+    else
+      listed_[static_cast<std::size_t>(id)] = false;
   }
-  if (moved) {
-    ++revision;
-    if (fresh) counted_ = revision;
-  }
+  movers_.resize(kept);
+  if (moved) Changed();
 }
 
 namespace {
@@ -805,6 +853,7 @@ void World::InviteIntoBuilding(UnitId building, UnitId unit) {
   if (!b || !u || !b->alive || !b->building || !u->alive || u->building || u->inside) return;
   u->entering = building;
   u->hasOrder = true;
+  ListMover(*u);
   u->orderX = b->x;
   u->orderY = b->y;
 }
@@ -827,6 +876,7 @@ void World::OrderRepair(int crew, UnitId building) {
     u.repairing = building;
     repairsPending_ = true;
     u.hasOrder = true;
+    ListMover(u);
     u.orderX = b->x;
     u.orderY = b->y;
   }

@@ -316,10 +316,26 @@ class World {
   void CountUnit(const Unit& u, std::int32_t x, std::int32_t y, int change, bool type) const;
   // Marks a change the world made itself: the counts stay fresh if they were.
   void Changed() {
-    const bool fresh = CountsFresh();
+    const bool fresh = CountsFresh(), listed = moversAt_ == revision;
     ++revision;
     if (fresh) counted_ = revision;
+    if (listed) moversAt_ = revision;
   }
+  // Units that may have an order to walk: every unit the world gave an order since the list was
+  // made, in no particular order. It holds while moversAt_ == revision (a saved game being
+  // loaded sets orders itself) and is made afresh from every unit's order otherwise.
+  void ListMover(const Unit& u);
+  std::vector<UnitId> movers_;
+  std::vector<bool> listed_;  // by unit id
+  bool moversSorted_ = true;
+  std::uint64_t moversAt_ = ~std::uint64_t{0};
+  // Marks on unit ids that last one operation, so that membership tests cost no search: a unit
+  // is marked while marks_[id] == mark_.
+  void NewMarks();
+  void Mark(UnitId id) { marks_[static_cast<std::size_t>(id)] = mark_; }
+  bool Marked(UnitId id) const { return marks_[static_cast<std::size_t>(id)] == mark_; }
+  std::vector<std::uint32_t> marks_;
+  std::uint32_t mark_ = 0;
   // Kills every unit in ids (each once, living), then takes them out of every group and
   // selection in one pass.
   void KillAll(const std::vector<UnitId>& ids);
