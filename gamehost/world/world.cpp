@@ -580,20 +580,20 @@ void World::Fight() {
   for (std::size_t i = 1; i < f.cellStart.size(); ++i) f.cellStart[i] += f.cellStart[i - 1];
   f.cellPoints.resize(f.points.size());
   {
-    std::vector<std::int32_t>& next = f.near;  // borrowed as the fill position of each cell
+    std::vector<std::int32_t>& next = f.inReach;  // borrowed as the fill position of each cell
     next.assign(f.cellStart.begin(), f.cellStart.end() - 1);
     for (std::size_t p = 0; p < f.points.size(); ++p)
       f.cellPoints[static_cast<std::size_t>(
           next[slotOf(f.points[p].nation) * cells + cellOf(f.points[p])]++)] =
           static_cast<std::int32_t>(p);
   }
-  // near[slot][(row + 1) * (columns + 1) + column + 1]: the slot's points in the cells above
+  // inReach[slot][(row + 1) * (columns + 1) + column + 1]: the slot's points in the cells above
   // and left of that corner.
   const std::size_t stride = static_cast<std::size_t>(columns + 1);
   const std::size_t area = stride * static_cast<std::size_t>(rows + 1);
-  f.near.assign(static_cast<std::size_t>(nations) * area, 0);
+  f.inReach.assign(static_cast<std::size_t>(nations) * area, 0);
   for (std::size_t s = 0; s < static_cast<std::size_t>(nations); ++s) {
-    std::int32_t* sat = f.near.data() + s * area;
+    std::int32_t* sat = f.inReach.data() + s * area;
     for (std::int64_t r = 0; r < rows; ++r)
       for (std::int64_t c = 0; c < columns; ++c) {
         const std::size_t i = s * cells + static_cast<std::size_t>(r * columns + c);
@@ -619,7 +619,7 @@ void World::Fight() {
     std::int64_t bestD2 = range2;
     for (std::size_t s = 0; s < static_cast<std::size_t>(nations); ++s) {
       if (f.slots[s] == at.nation) continue;
-      const std::int32_t* sat = f.near.data() + s * area;
+      const std::int32_t* sat = f.inReach.data() + s * area;
       const std::int32_t around = sat[(r1 + 1) * stride + c1 + 1] - sat[r0 * stride + c1 + 1] -
                                   sat[(r1 + 1) * stride + c0] + sat[r0 * stride + c0];
       if (around == 0) continue;

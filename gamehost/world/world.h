@@ -366,7 +366,7 @@ class World {
     std::vector<std::int32_t> table;                  // open addressing: point + 1, 0 empty
     std::vector<std::int32_t> slots;                  // nations present
     std::vector<std::int32_t> cellStart, cellPoints;  // per slot and cell
-    std::vector<std::int32_t> near;                   // per slot and cell: summed-area counts
+    std::vector<std::int32_t> inReach;                // per slot and cell: summed-area counts
     std::vector<std::int32_t> target;                 // per point: unit index hit, -1 none
     std::vector<std::int64_t> damage;                 // per unit
     std::vector<UnitId> dead;
