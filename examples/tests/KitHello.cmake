@@ -1,11 +1,14 @@
 # Builds the example that the kit in PREFIX holds as an outside project, checks the module file's
 # boundary, and plays the example's scenario in the kit's gamehost to its outcome.
 #
-#   cmake -DPREFIX=<kit> -DWORK=<dir> -DGENERATOR=<generator> -DPLATFORM=linux -DNM=<nm>
+#   cmake -DPREFIX=<kit> -DWORK=<dir> -DGENERATOR=<generator> -DIMPORTS=<a,b,...>
+#         -DPLATFORM=linux -DNM=<nm> -DSYMBOL_CHECK=<check_module_symbols.cmake>
 #         -P KitHello.cmake
-#   cmake -DPREFIX=<kit> -DWORK=<dir> -DGENERATOR=<generator> -DPLATFORM=windows
-#         -DWINE_RUN=<wine-run> -DOBJDUMP=<objdump> -DWIN32_TESTS=<win32/tests>
-#         -DNATIVE_HOST=<Linux gamehost> -P KitHello.cmake
+#   cmake -DPREFIX=<kit> -DWORK=<dir> -DGENERATOR=<generator> -DIMPORTS=<a,b,...>
+#         -DPLATFORM=windows -DWINE_RUN=<wine-run> -DOBJDUMP=<objdump>
+#         -DWIN32_TESTS=<win32/tests> -DNATIVE_HOST=<Linux gamehost> -P KitHello.cmake
+#
+# IMPORTS are the host functions that the module file must import, and no others.
 #
 # On Linux a game saved after the greeting is loaded into a fresh module, which must not greet
 # again (its flag is a saved variable). On Windows the DLL is built a second time from a copy of
@@ -23,16 +26,12 @@ if(PLATFORM STREQUAL "linux")
   if(NOT EXISTS ${module})
     kit_fail("the example's build made no hello.so")
   endif()
-  execute_process(COMMAND ${NM} -D --defined-only ${module} OUTPUT_VARIABLE listing RESULT_VARIABLE r)
-  string(REGEX MATCHALL "[^\n]+ ([^ \n]+)" symbols "${listing}")
-  set(defined "")
-  foreach(entry IN LISTS symbols)
-    string(REGEX REPLACE ".* " "" name "${entry}")
-    list(APPEND defined ${name})
-  endforeach()
-  list(SORT defined)
-  if(NOT r EQUAL 0 OR NOT defined STREQUAL "OnInit;ProcessScenary")
-    kit_fail("hello.so defines [${defined}], not exactly OnInit and ProcessScenary")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DNM=${NM} -DMODULE=${module} -DEXPORTS=OnInit,ProcessScenary
+            -DIMPORTS=${IMPORTS} -P ${SYMBOL_CHECK}
+    RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT r EQUAL 0)
+    kit_fail("hello.so has the wrong symbols:\n${out}${err}")
   endif()
 elseif(PLATFORM STREQUAL "windows")
   # The toolchain file of the kit finds the kit: no prefix path is given.
@@ -44,7 +43,7 @@ elseif(PLATFORM STREQUAL "windows")
     kit_fail("the example's build made no hello.dll")
   endif()
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} -DMODULE=${module} -DIMPORT_COUNT=8
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} -DMODULE=${module} -DIMPORTS=${IMPORTS}
             -DHOST_DEF=${PREFIX}/lib/mission-addon/win32/gamehost.def
             -P ${WIN32_TESTS}/ModuleTables.cmake
     RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -59,7 +58,7 @@ elseif(PLATFORM STREQUAL "windows")
     -DCMAKE_TOOLCHAIN_FILE=${bare}/share/mission-addon/toolchain-mingw-i686.cmake)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} -DMODULE=${WORK}/build-bare/hello.dll
-            -DIMPORT_COUNT=8 -DHOST_DEF=${PREFIX}/lib/mission-addon/win32/gamehost.def
+            -DIMPORTS=${IMPORTS} -DHOST_DEF=${PREFIX}/lib/mission-addon/win32/gamehost.def
             -P ${WIN32_TESTS}/ModuleTables.cmake
     RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT r EQUAL 0 OR NOT EXISTS ${WORK}/build-bare/gamehost-imports/libgamehost-imports.a)
