@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   run->add_option("--load", o.loadPath, "Go on from the saved game in FILE");
   run->add_flag("--keep-playing", o.keepPlaying,
                 "Keep playing after the first outcome (modules repeat it on later ticks)");
+  gamehost::AddCourseOptions(*run, o.course);
   try {
     app.parse(argc, argv);
     if (!saveAt.empty()) {

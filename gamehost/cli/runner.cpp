@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/course.h"
 #include "game/save_game.h"
 #include "game/session.h"
 
@@ -89,6 +90,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                  static_cast<long long>(session.host.world.tick));
   }
 
+  CourseRecorder course(o.course, session);
   const std::int64_t limit = o.ticks >= 0 ? o.ticks : scenario.ticks;
   // An index, not a pointer: with --keep-playing the list of events goes on growing.
   std::optional<std::size_t> outcome;
@@ -96,6 +98,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   while (session.host.world.tick < limit && !session.stopped()) {
     std::size_t before = session.host.events.size();
     session.PlayTick();
+    course.AfterTick();
     if (o.saveAt >= 0 && session.host.world.tick == o.saveAt) {
       if (!SaveGame(session, o.savePath, error)) return Fail(err, error);
       saved = true;
@@ -130,10 +133,11 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                  session.host.world.time, session.stopped() ? ", stopped by the scenario" : "",
                  shown.c_str());
   }
+  const bool drawn = course.Finish(err);
   if (o.saveAt >= 0 && !saved)
     return Fail(err, o.savePath + ": nothing was saved: the game ended after tick " +
                          std::to_string(ticks) + ", before tick " + std::to_string(o.saveAt));
-  return 0;
+  return drawn ? 0 : 1;
 }
 
 }  // namespace gamehost

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/course.h"
+
 namespace gamehost {
 
 struct RunOptions {
@@ -16,6 +18,7 @@ struct RunOptions {
   std::string savePath;
   std::string loadPath;      // go on from this saved game
   bool keepPlaying = false;  // do not stop at the first outcome
+  CourseOptions course;      // the timeline table and the picture
 };
 
 // The exit code: 0 when the scenario ran, 1 on bad input (one line on err).

@@ -1,0 +1,271 @@
+#include "cli/course.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "cli/picture.h"
+#include "cli/timeline.h"
+#include "game/session.h"
+
+namespace gamehost {
+
+void AddCourseOptions(CLI::App& run, CourseOptions& o) {
+  CLI::Option* timeline = run.add_option(
+      "--timeline", o.timelinePath,
+      "Write the course of the game to FILE as a table (CSV): one row per sample and per page, "
+      "message or outcome");
+  CLI::Option* picture = run.add_option(
+      "--picture", o.picturePath,
+      "Draw the course of the game to FILE (SVG): strength of each nation, zone control, "
+      "pages, messages and the outcome over game time, and small maps");
+  run.add_option("--every", o.every,
+                 "Sample every N ticks (default: every 1, 2, 10, 20, 100, ... ticks, the first "
+                 "that keeps it to at most 500 samples)")
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}))
+      ->check(
+          [timeline, picture](const std::string&) {
+            return timeline->count() + picture->count() > 0
+                       ? std::string()
+                       : std::string("needs --timeline or --picture");
+          },
+          "");
+  run.add_option("--map-at", o.mapAt,
+                 "Add a map of the world after tick TICK to the picture (repeatable)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->type_name("TICK")
+      ->check(CLI::Range(std::int64_t{0}, std::int64_t{100000000}))
+      ->needs(picture);
+}
+
+int CourseSample::Holder(std::size_t zone) const {
+  int holder = -1;
+  for (std::size_t n = 0; n < zones[zone].size(); ++n) {
+    if (zones[zone][n] == 0) continue;
+    if (holder >= 0) return -2;
+    holder = static_cast<int>(n);
+  }
+  return holder;
+}
+
+namespace {
+
+// 1, 2, 10, 20, 100, 200, ...: each divides the next, so a thinned set stays regular.
+std::int64_t NextInterval(std::int64_t every) {
+  std::int64_t decade = 1;
+  while (decade * 10 <= every) decade *= 10;
+  return every == decade ? 2 * decade : 10 * decade;
+}
+
+const char* OutcomeWord(const MissionEvent& e) {
+  return e.kind == MissionEvent::Kind::Victory ? "victory" : "defeat";
+}
+
+void SetResult(Course& c, const World& world, bool stopped) {
+  if (c.outcome) {
+    const MissionEvent& e = c.events[*c.outcome];
+    c.resultKind = OutcomeWord(e);
+    c.resultTick = e.tick;
+    c.resultTime = e.time;
+    c.result = c.resultKind + " for local nation " + std::to_string(world.localNation) +
+               " at game time " + std::to_string(e.time) + " (tick " + std::to_string(e.tick) + ")";
+    return;
+  }
+  c.resultKind = "none";
+  c.resultTick = world.tick;
+  c.resultTime = world.time;
+  c.result = "no outcome after " + std::to_string(world.tick) + " ticks (game time " +
+             std::to_string(world.time) + ")" + (stopped ? ", stopped by the scenario" : "");
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int savedErrno = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    error = std::strerror(written ? errno : savedErrno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CourseRecorder::CourseRecorder(const CourseOptions& options, const Session& session)
+    : options_(options), session_(session), on_(options.wanted()) {
+  if (!on_) return;
+  const World& w = session.host.world;
+  course_.module = session.moduleName;
+  course_.scenario =
+      session.scenario.name.empty() ? session.scenario.source : session.scenario.name;
+  course_.localNation = w.localNation;
+  course_.timePerTick = w.rules.timePerTick;
+  course_.zones = w.zones;
+  for (const Group& g : w.groups)
+    if (!g.dynamic) course_.groups.push_back(g.name);
+  // A loaded game starts at its tick; the events of the fresh module's load came before it.
+  firstEvent_ = w.tick > 0 ? session.host.events.size() : 0;
+  seenEvents_ = firstEvent_;
+  every_ = options.every > 0 ? options.every : 1;
+  mapAt_ = options.mapAt;
+  std::sort(mapAt_.begin(), mapAt_.end());
+  mapAt_.erase(std::unique(mapAt_.begin(), mapAt_.end()), mapAt_.end());
+  for (std::size_t i = firstEvent_; i < session.host.events.size(); ++i)
+    course_.events.push_back(session.host.events[i]);
+  seenEvents_ = session.host.events.size();
+  TakeSample(true);
+  TakeMap("start");
+  while (!mapAt_.empty() && mapAt_.front() < w.tick) {
+    early_.push_back(mapAt_.front());
+    mapAt_.erase(mapAt_.begin());
+  }
+  if (!mapAt_.empty() && mapAt_.front() == w.tick) mapAt_.erase(mapAt_.begin());
+}
+
+void CourseRecorder::AfterTick() {
+  if (!on_) return;
+  const World& w = session_.host.world;
+  if (!course_.samples.empty() && course_.samples.back().tick == w.tick) return;  // not played
+  const std::vector<MissionEvent>& events = session_.host.events;
+  const bool eventful = events.size() > seenEvents_;
+  bool outcomeNow = false;
+  for (; seenEvents_ < events.size(); ++seenEvents_) {
+    const MissionEvent& e = events[seenEvents_];
+    course_.events.push_back(e);
+    if (!course_.outcome &&
+        (e.kind == MissionEvent::Kind::Victory || e.kind == MissionEvent::Kind::Defeat)) {
+      course_.outcome = course_.events.size() - 1;
+      outcomeNow = true;
+    }
+  }
+  if (eventful || w.tick % every_ == 0) TakeSample(eventful);
+  if (outcomeNow) TakeMap(OutcomeWord(course_.events[*course_.outcome]));
+  if (!mapAt_.empty() && mapAt_.front() == w.tick) {
+    mapAt_.erase(mapAt_.begin());
+    if (course_.maps.back().tick != w.tick) TakeMap("map");
+  }
+}
+
+bool CourseRecorder::Finish(std::FILE* err) {
+  if (!on_) return true;
+  const World& w = session_.host.world;
+  if (course_.samples.back().tick != w.tick)
+    TakeSample(true);
+  else
+    course_.samples.back().pinned = true;
+  if (course_.maps.back().tick != w.tick) TakeMap("end");
+  SetResult(course_, w, session_.stopped());
+  for (std::int64_t tick : early_)
+    std::fprintf(err, "gamehost: warning: --map-at %lld: the game went on from tick %lld\n",
+                 static_cast<long long>(tick), static_cast<long long>(course_.samples[0].tick));
+  for (std::int64_t tick : mapAt_)
+    std::fprintf(err, "gamehost: warning: --map-at %lld: the game ended after tick %lld\n",
+                 static_cast<long long>(tick), static_cast<long long>(w.tick));
+
+  bool ok = true;
+  std::string error;
+  if (!options_.timelinePath.empty() &&
+      !WriteText(options_.timelinePath, TimelineCsv(course_), error)) {
+    std::fprintf(err, "gamehost: %s: cannot write the timeline: %s\n",
+                 options_.timelinePath.c_str(), error.c_str());
+    ok = false;
+  }
+  if (!options_.picturePath.empty() &&
+      !WriteText(options_.picturePath, PictureSvg(course_), error)) {
+    std::fprintf(err, "gamehost: %s: cannot write the picture: %s\n", options_.picturePath.c_str(),
+                 error.c_str());
+    ok = false;
+  }
+  return ok;
+}
+
+int CourseRecorder::NationIndex(std::int32_t nation) {
+  for (std::size_t i = 0; i < course_.nations.size(); ++i)
+    if (course_.nations[i] == nation) return static_cast<int>(i);
+  course_.nations.push_back(nation);
+  return static_cast<int>(course_.nations.size() - 1);
+}
+
+void CourseRecorder::TakeSample(bool pinned) {
+  const World& w = session_.host.world;
+  CourseSample s;
+  s.tick = w.tick;
+  s.time = w.time;
+  s.pinned = pinned;
+  s.zones.resize(w.zones.size());
+  int lastNation = -1, lastIndex = -1;  // units of a nation mostly come together
+  for (const Unit& u : w.units) {
+    if (!u.alive) continue;
+    const int n = u.nation == lastNation ? lastIndex : NationIndex(u.nation);
+    lastNation = u.nation;
+    lastIndex = n;
+    if (s.armies.size() <= static_cast<std::size_t>(n)) s.armies.resize(n + 1);
+    ++s.armies[n].units;
+    s.armies[n].strength += u.strength;
+    for (std::size_t z = 0; z < w.zones.size(); ++z) {
+      const Zone& zone = w.zones[z];
+      if (!InCircle(u, zone.x, zone.y, zone.radius)) continue;
+      if (s.zones[z].size() <= static_cast<std::size_t>(n)) s.zones[z].resize(n + 1);
+      ++s.zones[z][n];
+    }
+  }
+  for (const Group& g : w.groups)
+    if (!g.dynamic) s.groups.push_back(w.GroupCount(static_cast<int>(&g - w.groups.data())));
+  for (std::size_t t = 0; t < w.triggers.size(); ++t)
+    if (w.triggers[t]) s.triggers.push_back(static_cast<std::uint8_t>(t));
+  course_.samples.push_back(std::move(s));
+  if (options_.every == 0) Thin();
+}
+
+void CourseRecorder::Thin() {
+  std::size_t regular = 0;
+  for (const CourseSample& s : course_.samples) regular += !s.pinned;
+  if (regular <= MaxRegularSamples) return;
+  every_ = NextInterval(every_);
+  std::vector<CourseSample>& samples = course_.samples;
+  samples.erase(
+      std::remove_if(samples.begin(), samples.end(),
+                     [this](const CourseSample& s) { return !s.pinned && s.tick % every_ != 0; }),
+      samples.end());
+}
+
+void CourseRecorder::TakeMap(const std::string& caption) {
+  const World& w = session_.host.world;
+  CourseMap m;
+  m.caption = caption;
+  m.tick = w.tick;
+  m.time = w.time;
+  for (const Unit& u : w.units)
+    if (u.alive && !u.inside) m.dots.push_back({u.x, u.y, NationIndex(u.nation), u.building});
+  for (const Group& g : w.groups) {
+    if (g.dynamic || g.units.empty()) continue;
+    std::int64_t sx = 0, sy = 0;
+    for (UnitId id : g.units) {
+      sx += w.units[id - 1].x;
+      sy += w.units[id - 1].y;
+    }
+    // Beside the member nearest the middle: the middle of a spread group may be empty ground.
+    const std::int64_t n = static_cast<std::int64_t>(g.units.size());
+    const Unit* nearest = nullptr;
+    std::int64_t best = 0;
+    for (UnitId id : g.units) {
+      const Unit& u = w.units[id - 1];
+      const std::int64_t dx = u.x - sx / n, dy = u.y - sy / n, d = dx * dx + dy * dy;
+      if (!nearest || d < best) {
+        nearest = &u;
+        best = d;
+      }
+    }
+    m.groups.push_back({g.name, nearest->x, nearest->y});
+  }
+  course_.maps.push_back(std::move(m));
+}
+
+}  // namespace gamehost

@@ -1,0 +1,133 @@
+// The course of a game, sampled for a person to look at: the nations' armies, the groups, who is
+// in which zone, and what the mission showed and decided, at moments of the run. One set of
+// samples feeds both the timeline table (--timeline) and the drawing (--picture).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "boundary/host.h"
+#include "world/world.h"
+
+namespace CLI {
+class App;
+}
+
+namespace gamehost {
+
+class Session;
+
+struct CourseOptions {
+  std::string timelinePath;         // empty: no table
+  std::string picturePath;          // empty: no drawing
+  std::int64_t every = 0;           // ticks between two samples; 0: the default, see DefaultEvery
+  std::vector<std::int64_t> mapAt;  // ticks after which the drawing shows a map
+  bool wanted() const { return !timelinePath.empty() || !picturePath.empty(); }
+};
+
+// --timeline, --picture, --every and --map-at on `gamehost run`.
+void AddCourseOptions(CLI::App& run, CourseOptions& options);
+
+// Without --every the interval is the first of 1, 2, 10, 20, 100, 200, 1000, ... that keeps the
+// regular samples to at most this many, whatever the length of the run.
+constexpr std::size_t MaxRegularSamples = 500;
+
+// Totals of a nation's living units.
+struct ArmyTotals {
+  std::int32_t units = 0;
+  std::int64_t strength = 0;
+};
+
+// The world after a tick. Nations are indices into Course::nations (the order they were first
+// seen in), which grows; a shorter vector means zero for the nations seen later.
+struct CourseSample {
+  std::int64_t tick = 0;
+  std::int32_t time = 0;
+  bool pinned = false;  // the start, an event's tick or the end: kept when the samples are thinned
+  std::vector<ArmyTotals> armies;                // by nation index
+  std::vector<std::int32_t> groups;              // living units of each map group
+  std::vector<std::vector<std::int32_t>> zones;  // [zone][nation index]: living units inside
+  std::vector<std::uint8_t> triggers;            // the numbers of the triggers set
+
+  std::int32_t InZone(std::size_t zone, std::size_t nation) const {
+    return nation < zones[zone].size() ? zones[zone][nation] : 0;
+  }
+  ArmyTotals Army(std::size_t nation) const {
+    return nation < armies.size() ? armies[nation] : ArmyTotals{};
+  }
+  // The nation index alone in the zone, or -1 for nobody and -2 for more than one nation.
+  int Holder(std::size_t zone) const;
+};
+
+// Units and map groups at one moment, for a small map.
+struct CourseMap {
+  struct Dot {
+    std::int32_t x, y;
+    int nation;  // index
+    bool building;
+  };
+  struct GroupLabel {
+    std::string name;
+    std::int32_t x, y;  // the member nearest the middle of its living units
+  };
+  std::string caption;
+  std::int64_t tick = 0;
+  std::int32_t time = 0;
+  std::vector<Dot> dots;  // living units outside buildings
+  std::vector<GroupLabel> groups;
+};
+
+struct Course {
+  std::string module;
+  std::string scenario;  // its name, or its file when it has none
+  std::int32_t localNation = 0;
+  std::int32_t timePerTick = 1;
+  std::vector<std::int32_t> nations;  // as first seen
+  std::vector<Zone> zones;
+  std::vector<std::string> groups;     // the map's groups
+  std::vector<CourseSample> samples;   // in tick order; the first is the start
+  std::vector<MissionEvent> events;    // from the start on, in the order they came
+  std::optional<std::size_t> outcome;  // index of the first victory or defeat in events
+  std::vector<CourseMap> maps;         // in tick order
+  // The result as `gamehost run` prints it (without "result: "), and its parts: "victory",
+  // "defeat" or "none", at the outcome's tick and time, or else those of the end.
+  std::string result, resultKind;
+  std::int64_t resultTick = 0;
+  std::int32_t resultTime = 0;
+};
+
+// Samples a session's world as it is played. It only reads the world, so the module sees the
+// same game with or without it. Does nothing when no table or drawing is asked for.
+class CourseRecorder {
+ public:
+  // After the session started (and a saved game was loaded into it): the start.
+  CourseRecorder(const CourseOptions& options, const Session& session);
+  // After every tick played.
+  void AfterTick();
+  // At the end: takes the last sample and writes the files asked for. A file that cannot be
+  // written gets one line on err; returns false then.
+  bool Finish(std::FILE* err);
+
+  const Course& course() const { return course_; }
+
+ private:
+  void TakeSample(bool pinned);
+  void TakeMap(const std::string& caption);
+  int NationIndex(std::int32_t nation);
+  void Thin();
+
+  const CourseOptions& options_;
+  const Session& session_;
+  const bool on_;
+  Course course_;
+  std::size_t firstEvent_ = 0;  // events before it came before the start
+  std::size_t seenEvents_ = 0;
+  std::int64_t every_ = 1;
+  std::vector<std::int64_t> mapAt_;  // sorted, those still to take
+  std::vector<std::int64_t> early_;  // asked for before the start of a loaded game
+};
+
+}  // namespace gamehost
