@@ -321,8 +321,9 @@ TEST_F(CoursePicture, ShowsWhatHappened) {
         EXPECT_EQ(bands[i].Number("data-time-from"), expected);
         EXPECT_NEAR(bands[i].Number("x"), TimeX(chart, expected), 0.06);
         EXPECT_NE(bands[i]["fill"], bands[i - 1]["fill"]);
-        if (z.after != "nobody" && z.after != "contested")
+        if (z.after != "nobody" && z.after != "contested") {
           EXPECT_EQ(bands[i]["fill"], lineOf(z.after)["stroke"]) << "the nation's own colour";
+        }
       }
       EXPECT_TRUE(found) << "no band of " << z.before << " followed by " << z.after;
     }
@@ -451,7 +452,9 @@ TEST_F(CoursePicture, AFileThatCannotBeWritten) {
     ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
     EXPECT_EQ(r.ErrLines()[0].rfind("gamehost: " + c.unwritten + ": cannot write the ", 0), 0u)
         << r.err;
-    if (!c.written.empty()) EXPECT_GT(ReadFile(c.written).size(), 100u) << c.written;
+    if (!c.written.empty()) {
+      EXPECT_GT(ReadFile(c.written).size(), 100u) << c.written;
+    }
   }
 }
 
