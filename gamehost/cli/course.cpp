@@ -22,7 +22,7 @@ void AddCourseOptions(CLI::App& run, CourseOptions& o) {
       "pages, messages and the outcome over game time, and small maps");
   run.add_option("--every", o.every,
                  "Sample every N ticks (default: every 1, 2, 10, 20, 100, ... ticks, the first "
-                 "that keeps it to at most 500 samples)")
+                 "that keeps it to at most 300 samples)")
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}))
       ->check(
           [timeline, picture](const std::string&) {
@@ -42,8 +42,8 @@ void AddCourseOptions(CLI::App& run, CourseOptions& o) {
 
 int CourseSample::Holder(std::size_t zone) const {
   int holder = -1;
-  for (std::size_t n = 0; n < zones[zone].size(); ++n) {
-    if (zones[zone][n] == 0) continue;
+  for (std::size_t n = 0; n < armies.size(); ++n) {
+    if (InZone(zone, n) == 0) continue;
     if (holder >= 0) return -2;
     holder = static_cast<int>(n);
   }
@@ -199,41 +199,53 @@ void CourseRecorder::TakeSample(bool pinned) {
   s.tick = w.tick;
   s.time = w.time;
   s.pinned = pinned;
-  s.zones.resize(w.zones.size());
-  int lastNation = -1, lastIndex = -1;  // units of a nation mostly come together
+  const std::size_t nations = course_.nations.size();
+  s.armies.resize(nations);
+  s.inZones.assign(w.zones.size() * nations, 0);
+  struct Span {
+    std::int64_t from, to;
+  };
+  const std::size_t zoneCount = w.zones.size();
+  std::vector<Span> spans;
+  for (const Zone& z : w.zones)
+    spans.push_back({std::int64_t{z.x} - z.radius, std::int64_t{z.x} + z.radius});
+  std::int32_t lastNation = 0;
+  std::size_t n = nations;  // the index of lastNation; none yet
   for (const Unit& u : w.units) {
     if (!u.alive) continue;
-    const int n = u.nation == lastNation ? lastIndex : NationIndex(u.nation);
-    lastNation = u.nation;
-    lastIndex = n;
-    if (s.armies.size() <= static_cast<std::size_t>(n)) s.armies.resize(n + 1);
+    if (n == nations || u.nation != lastNation) {  // units of a nation mostly come together
+      n = static_cast<std::size_t>(NationIndex(u.nation));
+      lastNation = u.nation;
+      if (n >= nations) return TakeSample(pinned);  // a nation new to the course: lay out anew
+    }
     ++s.armies[n].units;
     s.armies[n].strength += u.strength;
-    for (std::size_t z = 0; z < w.zones.size(); ++z) {
-      const Zone& zone = w.zones[z];
-      if (!InCircle(u, zone.x, zone.y, zone.radius)) continue;
-      if (s.zones[z].size() <= static_cast<std::size_t>(n)) s.zones[z].resize(n + 1);
-      ++s.zones[z][n];
+    // Most units are far from most zones: a cheap test first, then the world's rule.
+    for (std::size_t z = 0; z < zoneCount; ++z) {
+      const Span& x = spans[z];
+      if (u.x >= x.from && u.x <= x.to &&
+          InCircle(u, w.zones[z].x, w.zones[z].y, w.zones[z].radius))
+        ++s.inZones[z * nations + n];
     }
   }
   for (const Group& g : w.groups)
     if (!g.dynamic) s.groups.push_back(w.GroupCount(static_cast<int>(&g - w.groups.data())));
   for (std::size_t t = 0; t < w.triggers.size(); ++t)
     if (w.triggers[t]) s.triggers.push_back(static_cast<std::uint8_t>(t));
+  regular_ += !s.pinned;
   course_.samples.push_back(std::move(s));
-  if (options_.every == 0) Thin();
+  if (options_.every == 0 && regular_ > MaxRegularSamples) Thin();
 }
 
 void CourseRecorder::Thin() {
-  std::size_t regular = 0;
-  for (const CourseSample& s : course_.samples) regular += !s.pinned;
-  if (regular <= MaxRegularSamples) return;
   every_ = NextInterval(every_);
   std::vector<CourseSample>& samples = course_.samples;
   samples.erase(
       std::remove_if(samples.begin(), samples.end(),
                      [this](const CourseSample& s) { return !s.pinned && s.tick % every_ != 0; }),
       samples.end());
+  regular_ = 0;
+  for (const CourseSample& s : samples) regular_ += !s.pinned;
 }
 
 void CourseRecorder::TakeMap(const std::string& caption) {

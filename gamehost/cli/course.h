@@ -33,7 +33,7 @@ void AddCourseOptions(CLI::App& run, CourseOptions& options);
 
 // Without --every the interval is the first of 1, 2, 10, 20, 100, 200, 1000, ... that keeps the
 // regular samples to at most this many, whatever the length of the run.
-constexpr std::size_t MaxRegularSamples = 500;
+constexpr std::size_t MaxRegularSamples = 300;
 
 // Totals of a nation's living units.
 struct ArmyTotals {
@@ -47,13 +47,13 @@ struct CourseSample {
   std::int64_t tick = 0;
   std::int32_t time = 0;
   bool pinned = false;  // the start, an event's tick or the end: kept when the samples are thinned
-  std::vector<ArmyTotals> armies;                // by nation index
-  std::vector<std::int32_t> groups;              // living units of each map group
-  std::vector<std::vector<std::int32_t>> zones;  // [zone][nation index]: living units inside
-  std::vector<std::uint8_t> triggers;            // the numbers of the triggers set
+  std::vector<ArmyTotals> armies;      // by nation index, one for each nation known then
+  std::vector<std::int32_t> groups;    // living units of each map group
+  std::vector<std::int32_t> inZones;   // [zone * armies.size() + nation]: living units inside
+  std::vector<std::uint8_t> triggers;  // the numbers of the triggers set
 
   std::int32_t InZone(std::size_t zone, std::size_t nation) const {
-    return nation < zones[zone].size() ? zones[zone][nation] : 0;
+    return nation < armies.size() ? inZones[zone * armies.size() + nation] : 0;
   }
   ArmyTotals Army(std::size_t nation) const {
     return nation < armies.size() ? armies[nation] : ArmyTotals{};
@@ -126,6 +126,7 @@ class CourseRecorder {
   std::size_t firstEvent_ = 0;  // events before it came before the start
   std::size_t seenEvents_ = 0;
   std::int64_t every_ = 1;
+  std::size_t regular_ = 0;  // samples not pinned
   std::vector<std::int64_t> mapAt_;  // sorted, those still to take
   std::vector<std::int64_t> early_;  // asked for before the start of a loaded game
 };
