@@ -123,6 +123,9 @@ int LastError() {
   return static_cast<int>(::GetLastError());
 }
 
+constexpr int MoveTries = 100;
+constexpr DWORD MoveWaitMilliseconds = 10;
+
 }  // namespace
 
 ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize) {
@@ -219,12 +222,22 @@ Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view c
   }
   if (!::FlushFileBuffers(file.get())) return fail("cannot be written");
   if (!file.Close()) return fail("cannot be written");
-  // One step, and on the disk before it returns.
-  if (!::MoveFileExW(tmp.c_str(), replaced.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return fail("cannot be replaced");
+  // One step, and on the disk before it returns. A program that has the old file open (another
+  // Player reading it, the game, a virus scanner) holds the move off for a moment: try again
+  // for up to a second before the failure is reported.
+  for (int attempt = 0;; ++attempt) {
+    if (::MoveFileExW(tmp.c_str(), replaced.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return {};
+    }
+    const DWORD error = ::GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+        attempt == MoveTries) {
+      ::SetLastError(error);
+      return fail("cannot be replaced");
+    }
+    ::Sleep(MoveWaitMilliseconds);
   }
-  return {};
 }
 
 #else

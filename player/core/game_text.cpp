@@ -138,10 +138,13 @@ EncodedName EncodeNameByConversion(std::string_view text, const GameCodeTable& c
       k += 1;
       continue;
     }
-    // Single bytes above 0x7F (the euro sign) and GBK codes with a byte below 0xA0 have no glyph.
-    const std::int32_t v = first >= 0xA0 && k + 1 < bytes.size() && code(k + 1) >= 0xA0
-                               ? codes[first - 0xA0][code(k + 1) - 0xA0]
-                               : 0;
+    // Single bytes above 0x7F (the euro sign; 0xFF, U+F8F5 on Windows) and GBK codes with a
+    // byte below 0xA0 have no glyph. Taking 0xFF for a lead byte would pair it with the next
+    // character's first byte and put every later code out of step.
+    const std::int32_t v =
+        first >= 0xA0 && first <= 0xFE && k + 1 < bytes.size() && code(k + 1) >= 0xA0
+            ? codes[first - 0xA0][code(k + 1) - 0xA0]
+            : 0;
     if (v == 0) {
       result.refused = RefusedAt(text, u);
       return result;

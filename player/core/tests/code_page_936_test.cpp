@@ -21,7 +21,17 @@ TEST(CodePage936, ConvertsUpToTheFirstCharacterItLacks) {
       {"gbk extension", "丂", "\x81\x40", 3},
       {"euro is one byte", "€", "\x80", 3},
       {"emoji is not in the code page", "a😀b", "a", 1},
+      {"middle dot", "·", "\xA1\xA4", 2},
+      {"em dash", "—", "\xA1\xAA", 3},
+#ifdef _WIN32
+      // Windows' code page gives the private use area the user-defined codes, and U+F8F5 the
+      // single byte 0xFF; glibc's has neither.
+      {"private use area", "a\xEE\x80\x80", "a\xAA\xA1", 4},
+      {"U+F8F5", "a\xEF\xA3\xB5", "a\xFF", 4},
+#else
       {"private use area", "a\xEE\x80\x80", "a", 1},
+      {"U+F8F5", "a\xEF\xA3\xB5", "a", 1},
+#endif
       {"malformed utf-8", "a\xC3", "a", 1},
       {"surrogate encoded in utf-8", "a\xED\xA0\x80", "a", 1},
       {"empty", "", "", 0},
@@ -41,11 +51,24 @@ TEST(CodePage936, ReplacesWhatItCannotConvertAndGoesOn) {
   } cases[] = {
       {"ascii and gb2312", "a\xB0\xA1", "a啊"},
       {"euro", "\x80", "€"},
-      {"undefined pair in the middle",
+      {"pair undefined on both",
+       "a\xA1\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+#ifdef _WIN32
+      {"user-defined pair",
+       "a\xAA\xA1"
+       "b",
+       "a\xEE\x80\x80"
+       "b"},
+#else
+      {"user-defined pair",
        "a\xAA\xA1"
        "b",
        "a\xEF\xBF\xBD"
        "b"},
+#endif
       {"lead byte at the end", "a\xB0", "a\xEF\xBF\xBD"},
       {"0xFF is no character",
        "\xFF"

@@ -192,6 +192,44 @@ TEST_F(Codec, ReadableSlotsComeBack) {
   EXPECT_EQ(DecodeName(Encode(name), glyphs_), name);
 }
 
+// Where Windows' code page 936 and glibc's differ, each program takes only names that read back.
+// U+F8F5 is the single byte 0xFF on Windows and nothing on glibc; U+E000 is the user-defined
+// code AA A1 on Windows and nothing on glibc.
+TEST(CodePageDifferences, AcceptedNamesReadBackOnEitherPlatform) {
+  GlyphTable glyphs = GlyphsWith({{41, "啊"}});
+  const auto place = [&](int slot, std::uint8_t first, std::uint8_t second) {
+    glyphs[GlyphSlots + slot] = first;
+    glyphs[slot] = second;
+  };
+  // Codes that no character has, which a glyph table may hold all the same.
+  place(40, 0xFF, 0xB0);
+  place(42, 0xA1, 0xFF);
+  place(43, 0xAA, 0xA1);
+  const GameCodeTable codes = BuildGameCodeTable(glyphs);
+
+  // Refused either way; taken for a lead byte, 0xFF would pair with the next character's code.
+  static const struct {
+    const char* text;
+    const char* refused;
+  } refusals[] = {{"\xEF\xA3\xB5", "\xEF\xA3\xB5"},
+                  {"\xEF\xA3\xB5啊\xEF\xA3\xB5", "\xEF\xA3\xB5"},
+                  {"啊\xEF\xA3\xB5x", "\xEF\xA3\xB5"}};
+  for (const auto& r : refusals) EXPECT_EQ(EncodeBothWays(r.text, codes).refused, r.refused);
+
+  const EncodedName userDefined = EncodeBothWays("x\xEE\x80\x80", codes);
+  const GameCode slot43 = GameCodeOfSlot(43);
+  const std::string stored{static_cast<char>(slot43 >> 8), static_cast<char>(slot43 & 0xFF)};
+#ifdef _WIN32
+  ASSERT_TRUE(userDefined.ok());
+  EXPECT_EQ(Hex(userDefined.bytes), Hex("x" + stored));
+  EXPECT_EQ(DecodeName(userDefined.bytes, glyphs), "x\xEE\x80\x80");
+#else
+  EXPECT_EQ(userDefined.refused, "\xEE\x80\x80");
+  // What a roster written on Windows shows here: a mark in its place, the name kept.
+  EXPECT_EQ(DecodeName("x" + stored, glyphs), "x\xEF\xBF\xBD");
+#endif
+}
+
 class GlyphFile : public ::testing::Test {
  protected:
   std::filesystem::path WriteFile(std::size_t size) {

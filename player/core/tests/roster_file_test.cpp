@@ -530,7 +530,12 @@ TEST_F(RosterFile, WritersAtOnceNeverShowAHalfWrittenFile) {
   int torn = 0;
   std::string example;
   while (running > 0) {
-    const std::string bytes = ReadBytes(File());
+    const file_io::ReadOutcome look = file_io::ReadWholeFile(File(), MaxRosterFileSize);
+#ifdef _WIN32
+    // The moment a file is moved over it, Windows may refuse to open players.txt at all.
+    if (!look.ok()) continue;
+#endif
+    const std::string& bytes = look.bytes;
     ++looks;
     if (wholeFiles.count(bytes) == 0) {
       ++torn;

@@ -78,14 +78,8 @@ std::string Bytes(std::initializer_list<int> bytes) {
   return s;
 }
 
-fs::path MakeTempFolder() {
-  return testing::MakeTempFolder("player_window_");
-}
-
 class WindowControllerTest : public ::testing::Test {
  protected:
-  ~WindowControllerTest() override { fs::remove_all(folder_); }
-
   void WriteFile(const std::string& name, const std::string& content) {
     std::ofstream(folder_ / name, std::ios::binary) << content;
   }
@@ -137,7 +131,8 @@ class WindowControllerTest : public ::testing::Test {
 
   using Lines = std::vector<std::string>;
 
-  const fs::path folder_ = MakeTempFolder();
+  const testing::TempFolder temp_{"player_window_"};
+  const fs::path folder_ = temp_.path();
   RecordingView view_;
   WindowController controller_{view_, folder_};
 };
@@ -154,7 +149,8 @@ class BadGlyphFile : public ::testing::TestWithParam<BadGlyphCase> {};
 
 TEST_P(BadGlyphFile, EndsTheProgramAndLeavesTheRosterAlone) {
   const BadGlyphCase& c = GetParam();
-  const fs::path folder = MakeTempFolder();
+  const testing::TempFolder temp("player_window_");
+  const fs::path& folder = temp.path();
   if (c.size >= 0) std::ofstream(folder / "gtc.dat", std::ios::binary) << std::string(c.size, 'x');
   if (c.roster) std::ofstream(folder / "players.txt", std::ios::binary) << *c.roster;
 
@@ -173,7 +169,6 @@ TEST_P(BadGlyphFile, EndsTheProgramAndLeavesTheRosterAlone) {
   } else {
     EXPECT_FALSE(fs::exists(folder / "players.txt"));
   }
-  fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartUp, BadGlyphFile,
@@ -282,6 +277,25 @@ TEST_F(WindowControllerTest, MessagesShowAFolderNamedInTheOldCodePage) {
       << view.messages[0].text;
 }
 #endif
+
+// Wide-character file calls on Windows, the path's bytes on Linux: a Chinese folder name works.
+TEST_F(WindowControllerTest, WorksInAFolderWithAChineseName) {
+  const fs::path folder = folder_ / fs::u8path("游戏 玩家");
+  fs::create_directory(folder);
+  std::ofstream(folder / "gtc.dat", std::ios::binary) << std::string(GlyphFileSize, '\0');
+  RecordingView view;
+  WindowController controller(view, folder);
+  ASSERT_TRUE(controller.Start());
+  view.text = "Ann";
+  controller.LabelClicked(CommandLabel::Add);
+  EXPECT_TRUE(view.messages.empty());
+  EXPECT_EQ(testing::ReadBytes(folder / "players.txt"), "Ann\r\n");
+  fs::permissions(folder / "players.txt", fs::perms::owner_read);
+  view.text = "Bob";
+  controller.LabelClicked(CommandLabel::Add);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_NE(view.messages[0].text.find("游戏 玩家"), std::string::npos) << view.messages[0].text;
+}
 
 // --- add ------------------------------------------------------------------------------------
 
