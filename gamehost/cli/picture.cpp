@@ -492,7 +492,7 @@ class Drawing {
 
   // Time ticks far enough apart for their labels.
   double TimeStep() const {
-    double step = NiceStep(tLast_ - t0_, 8);
+    double step = NiceStep(tLast_ - t0_, 10);
     for (;;) {
       const double widest = TextWidth(Num(std::max(std::fabs(tLast_), std::fabs(t0_))), 11);
       if (X(t0_ + step) - X(t0_) >= widest + 12) return step;
