@@ -7,6 +7,7 @@
 
 #include "cli/picture.h"
 #include "cli/timeline.h"
+#include "game/output_file.h"
 #include "game/session.h"
 
 namespace gamehost {
@@ -38,6 +39,11 @@ void AddCourseOptions(CLI::App& run, CourseOptions& o) {
       ->type_name("TICK")
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{100000000}))
       ->needs(picture);
+}
+
+bool ClaimCourseFiles(const CourseOptions& o, RunFiles& files, std::string& error) {
+  return (o.timelinePath.empty() || files.AddOutput(o.timelinePath, "the timeline", error)) &&
+         (o.picturePath.empty() || files.AddOutput(o.picturePath, "the picture", error));
 }
 
 int CourseSample::Holder(std::size_t zone) const {
@@ -80,17 +86,17 @@ void SetResult(Course& c, const World& world, bool stopped) {
              std::to_string(world.time) + ")" + (stopped ? ", stopped by the scenario" : "");
 }
 
-bool WriteText(const std::string& path, const std::string& text, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = std::strerror(errno);
-    return false;
-  }
+// As the transcript is written: never through a link, nor over anything but a file.
+bool WriteText(const RunFiles& files, const std::string& path, const std::string& text,
+               std::string& error) {
+  if (!files.MayWrite(path, error)) return false;
+  std::FILE* f = OpenOutputFile(path, error);
+  if (!f) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int savedErrno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    error = std::strerror(written ? errno : savedErrno);
+  const int code = errno;
+  if (std::fclose(f) != 0 || !written) {
+    error =
+        Escaped(path) + ": cannot write the file (" + std::strerror(written ? errno : code) + ")";
     return false;
   }
   return true;
@@ -172,15 +178,13 @@ bool CourseRecorder::Finish(std::FILE* err) {
   bool ok = true;
   std::string error;
   if (!options_.timelinePath.empty() &&
-      !WriteText(options_.timelinePath, TimelineCsv(course_), error)) {
-    std::fprintf(err, "gamehost: %s: cannot write the timeline: %s\n",
-                 options_.timelinePath.c_str(), error.c_str());
+      !WriteText(session_.files, options_.timelinePath, TimelineCsv(course_), error)) {
+    std::fprintf(err, "gamehost: %s\n", error.c_str());
     ok = false;
   }
   if (!options_.picturePath.empty() &&
-      !WriteText(options_.picturePath, PictureSvg(course_), error)) {
-    std::fprintf(err, "gamehost: %s: cannot write the picture: %s\n", options_.picturePath.c_str(),
-                 error.c_str());
+      !WriteText(session_.files, options_.picturePath, PictureSvg(course_), error)) {
+    std::fprintf(err, "gamehost: %s\n", error.c_str());
     ok = false;
   }
   return ok;

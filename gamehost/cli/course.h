@@ -18,6 +18,7 @@ class App;
 
 namespace gamehost {
 
+class RunFiles;
 class Session;
 
 struct CourseOptions {
@@ -30,6 +31,10 @@ struct CourseOptions {
 
 // --timeline, --picture, --every and --map-at on `gamehost run`.
 void AddCourseOptions(CLI::App& run, CourseOptions& options);
+
+// Claims the table and the drawing as outputs of the run, before anything is written: false with
+// one line in error when one would replace an input, another output or anything but a file.
+bool ClaimCourseFiles(const CourseOptions& options, RunFiles& files, std::string& error);
 
 // Without --every the interval is the first of 1, 2, 10, 20, 100, 200, 1000, ... that keeps the
 // regular samples to at most this many, whatever the length of the run.
@@ -126,7 +131,7 @@ class CourseRecorder {
   std::size_t firstEvent_ = 0;  // events before it came before the start
   std::size_t seenEvents_ = 0;
   std::int64_t every_ = 1;
-  std::size_t regular_ = 0;  // samples not pinned
+  std::size_t regular_ = 0;          // samples not pinned
   std::vector<std::int64_t> mapAt_;  // sorted, those still to take
   std::vector<std::int64_t> early_;  // asked for before the start of a loaded game
 };

@@ -72,6 +72,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     return Fail(err, error);
   if (o.saveAt >= 0 && !session.files.AddOutput(o.savePath, "the saved game", error))
     return Fail(err, error);
+  if (!ClaimCourseFiles(o.course, session.files, error)) return Fail(err, error);
   if (!o.tracePath.empty()) {
     std::FILE* trace = OpenOutputFile(o.tracePath, error);
     if (!trace) return Fail(err, error);

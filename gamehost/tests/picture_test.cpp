@@ -438,7 +438,6 @@ TEST_F(CoursePicture, AFileThatCannotBeWritten) {
        {"--timeline", missing + ".csv", "--picture", dir.File("ok.svg")},
        missing + ".csv",
        dir.File("ok.svg")},
-      {"a folder as the file", {"--picture", dir.File("")}, dir.File(""), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -450,11 +449,48 @@ TEST_F(CoursePicture, AFileThatCannotBeWritten) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, plain.out);
     ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
-    EXPECT_EQ(r.ErrLines()[0].rfind("gamehost: " + c.unwritten + ": cannot write the ", 0), 0u)
-        << r.err;
-    if (!c.written.empty()) {
-      EXPECT_GT(ReadFile(c.written).size(), 100u) << c.written;
-    }
+    EXPECT_EQ(r.ErrLines()[0],
+              "gamehost: " + c.unwritten + ": cannot create the file (No such file or directory)");
+    EXPECT_GT(ReadFile(c.written).size(), 100u) << c.written;
+  }
+}
+
+// What may never be written over is refused before the game starts, and stays as it was.
+TEST_F(CoursePicture, AFileThatMayNotBeReplaced) {
+  const std::string scenario = Scenario("walk", ZoneEntered);
+  const std::string trace = dir.Write("run.trace", "an older transcript\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {"the scenario as the picture",
+       {"--picture", scenario},
+       scenario + ": the run reads this file; an output may not replace an input"},
+      {"the module as the timeline",
+       {"--timeline", PROBE_MODULE},
+       std::string(PROBE_MODULE) + ": the run reads this file; an output may not replace an input"},
+      {"a folder as the picture",
+       {"--picture", dir.path().string()},
+       dir.path().string() + ": it is a folder, not a regular file"},
+      {"one file for both",
+       {"--picture", trace, "--timeline", trace},
+       trace + ": the timeline and the picture would be one file"},
+      {"the transcript as the picture",
+       {"--trace", trace, "--picture", trace},
+       trace + ": the transcript and the picture would be one file"},
+  };
+  const std::string scenarioText = ReadFile(scenario), moduleFile = ReadFile(PROBE_MODULE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{GAMEHOST_EXE, "run", PROBE_MODULE, "--scenario", scenario};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProcessResult r = RunProcess(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"gamehost: " + c.line});
+    EXPECT_TRUE(ReadFile(scenario) == scenarioText);
+    EXPECT_TRUE(ReadFile(PROBE_MODULE) == moduleFile);
+    EXPECT_EQ(ReadFile(trace), "an older transcript\n");
   }
 }
 
@@ -472,7 +508,7 @@ TEST_F(CoursePicture, AFolderWithoutWritePermission) {
   EXPECT_EQ(r.exitCode, 1) << r.out;
   ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
   EXPECT_EQ(r.ErrLines()[0],
-            "gamehost: " + locked + "/x.svg: cannot write the picture: Permission denied");
+            "gamehost: " + locked + "/x.svg: cannot create the file (Permission denied)");
   EXPECT_NE(r.out.find("result: victory for local nation 0"), std::string::npos) << r.out;
 }
 
