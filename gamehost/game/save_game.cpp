@@ -1,12 +1,15 @@
 #include "game/save_game.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <new>
 #include <sstream>
 #include <vector>
 
+#include "boundary/host.h"
 #include "game/output_file.h"
-
 #include "world/world_fields.h"
 
 namespace gamehost {
@@ -88,6 +91,18 @@ class Reader {
     return v;
   }
   std::int64_t Count(std::int64_t max) { return Within(0, max); }
+  std::int32_t Int32(std::int64_t lo = INT32_MIN, std::int64_t hi = INT32_MAX) {
+    return static_cast<std::int32_t>(Within(lo, hi));
+  }
+  // A count of records of `tokens` numbers or strings each, which the bytes left must be able to
+  // hold (each token takes at least a space and a digit): a count that the file cannot back is
+  // refused before anything that large is made.
+  std::size_t Records(std::int64_t max, std::int64_t tokens = 1) {
+    const std::int64_t n = Count(max);
+    if (n > static_cast<std::int64_t>((s_.size() - pos_) / (2 * static_cast<std::size_t>(tokens))))
+      throw Malformed{};
+    return static_cast<std::size_t>(n);
+  }
   std::string Str() {
     std::int64_t n = Count(1 << 20);
     if (pos_ >= s_.size() || s_[pos_] != ':') throw Malformed{};
@@ -212,9 +227,9 @@ void ReadMission(Reader& r, World& world) {
   r.Expect("production");
   if (r.Count(groups) != groups) throw Malformed{};
   for (Group& g : world.groups) {
-    g.productionPeriod = static_cast<std::int32_t>(r.Int());
-    g.nextProduction = static_cast<std::int32_t>(r.Int());
-    g.produced = static_cast<std::int32_t>(r.Int());
+    g.productionPeriod = r.Int32(0, MaxPeriod);
+    g.nextProduction = r.Int32(0, INT32_MAX);
+    g.produced = r.Int32(0, INT32_MAX);
   }
   r.Expect("timers");
   world.timers = {};
@@ -222,56 +237,55 @@ void ReadMission(Reader& r, World& world) {
     std::int64_t i = r.Count(static_cast<std::int64_t>(world.timers.size()) - 1);
     HostTimer& t = world.timers[static_cast<std::size_t>(i)];
     t.running = true;
-    t.reported = r.Int() != 0;
-    t.end = static_cast<std::int32_t>(r.Int());
+    t.reported = r.Within(0, 1) != 0;
+    t.end = r.Int32();
   }
   r.Expect("resources");
   world.resources.clear();
-  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
-    std::int32_t nation = static_cast<std::int32_t>(r.Int());
-    std::int32_t kind = static_cast<std::int32_t>(r.Int());
-    world.resources[{nation, kind}] = static_cast<std::int32_t>(r.Int());
+  for (std::size_t n = r.Records(MaxRecords, 3); n > 0; --n) {
+    const std::int32_t nation = r.Int32(0, MaxNation);
+    const std::int32_t kind = r.Int32();
+    world.resources[{nation, kind}] = r.Int32();
   }
   r.Expect("collectors");
   world.buildingCollectors.clear();
-  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
-    std::int32_t nation = static_cast<std::int32_t>(r.Int());
+  for (std::size_t n = r.Records(MaxRecords, 2); n > 0; --n) {
+    const std::int32_t nation = r.Int32(0, MaxNation);
     world.buildingCollectors[nation] = static_cast<int>(r.Count(groups - 1));
   }
   r.Expect("scripts");
-  world.scripts.assign(static_cast<std::size_t>(r.Count(MaxRecords)), PlayerScript{});
+  world.scripts.assign(r.Records(MaxRecords, 5), PlayerScript{});
   for (PlayerScript& p : world.scripts) {
     r.Expect("p");
     p.group = static_cast<int>(r.Count(groups - 1));
     p.current = static_cast<std::size_t>(r.Count(MaxRecords));
-    p.nextOrder = r.Int();
-    p.steps.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
+    p.nextOrder = r.Within(0, INT64_MAX / 2);
+    p.steps.resize(r.Records(MaxRecords, 2));
     if (p.current > p.steps.size()) throw Malformed{};
     for (ScriptStep& st : p.steps) {
-      st.zone = static_cast<int>(r.Int());
-      st.hunt = static_cast<int>(r.Int());
-      if (st.zone >= static_cast<int>(world.zones.size()) || st.hunt >= groups) throw Malformed{};
+      st.zone = static_cast<int>(r.Within(-1, static_cast<std::int64_t>(world.zones.size()) - 1));
+      st.hunt = static_cast<int>(r.Within(-1, groups - 1));
     }
   }
 }
 
 void ReadWorld(Reader& r, World& world) {
   r.Expect("tick");
-  world.tick = r.Count(MaxRecords);
-  world.time = static_cast<std::int32_t>(r.Int());
+  world.tick = r.Count(MaxTicks);
+  world.time = r.Int32(0, INT32_MAX);
   r.Expect("rules");
   for (const RuleField& f : RuleFields)
     world.rules.*f.member = static_cast<std::int32_t>(r.Within(f.lo, f.hi));
   if (world.TopZoneCount() > MaxTopZones) throw Malformed{};
   r.Expect("nation");
-  world.localNation = static_cast<std::int32_t>(r.Int());
-  world.difficulty = static_cast<std::int32_t>(r.Int());
+  world.localNation = r.Int32(0, MaxNation);
+  world.difficulty = r.Int32(0, MaxDifficulty);
   r.Expect("triggers");
   std::vector<unsigned char> triggers = r.Hex();
   if (triggers.size() != world.triggers.size()) throw Malformed{};
   std::memcpy(world.triggers.data(), triggers.data(), triggers.size());
   r.Expect("units");
-  world.units.assign(static_cast<std::size_t>(r.Count(MaxRecords)), Unit{});
+  world.units.assign(r.Records(MaxRecords, std::size(UnitFields) + 1), Unit{});
   for (std::size_t i = 0; i < world.units.size(); ++i) {
     Unit& u = world.units[i];
     r.Expect("u");
@@ -283,67 +297,71 @@ void ReadWorld(Reader& r, World& world) {
     if (u.strength > u.fullStrength) throw Malformed{};
   }
   r.Expect("zones");
-  world.zones.assign(static_cast<std::size_t>(r.Count(MaxRecords)), Zone{});
+  world.zones.assign(r.Records(MaxRecords, std::size(ZoneFields) + 2), Zone{});
   for (Zone& z : world.zones) {
     r.Expect("z");
     z.name = r.Str();
     for (const ZoneField& f : ZoneFields) f.set(z, r.Within(f.lo, f.hi));
   }
   r.Expect("groups");
-  world.groups.assign(static_cast<std::size_t>(r.Count(MaxRecords)), Group{});
+  world.groups.assign(r.Records(MaxRecords, 5), Group{});
   for (Group& g : world.groups) {
     r.Expect("g");
     g.name = r.Str();
-    g.dynamic = r.Int() != 0;
-    g.nation = static_cast<std::int32_t>(r.Int());
-    g.units.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
+    g.dynamic = r.Within(0, 1) != 0;
+    g.nation = r.Int32(-1, MaxNation);
+    g.units.resize(r.Records(MaxRecords));
     for (UnitId& id : g.units) {
       id = static_cast<UnitId>(r.Count(static_cast<std::int64_t>(world.units.size())));
       if (id == 0) throw Malformed{};
     }
   }
   r.Expect("types");
-  world.dataListed = r.Int() != 0;
-  world.unitTypes.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
+  world.dataListed = r.Within(0, 1) != 0;
+  world.unitTypes.resize(r.Records(MaxRecords));
   for (std::string& t : world.unitTypes) t = r.Str();
+  const std::int64_t types = static_cast<std::int64_t>(world.unitTypes.size());
+  for (const Unit& u : world.units)
+    if (u.type >= types) throw Malformed{};
   r.Expect("upgrades");
-  world.upgrades.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
+  world.upgrades.resize(r.Records(MaxRecords));
   for (std::string& u : world.upgrades) u = r.Str();
+  const std::int64_t upgrades = static_cast<std::int64_t>(world.upgrades.size());
   r.Expect("enabled");
   world.typeEnabled.clear();
-  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
-    std::int32_t nation = static_cast<std::int32_t>(r.Int());
-    std::int32_t type = static_cast<std::int32_t>(r.Int());
-    world.typeEnabled[{nation, type}] = static_cast<std::int32_t>(r.Int());
+  for (std::size_t n = r.Records(MaxRecords, 3); n > 0; --n) {
+    const std::int32_t nation = r.Int32(0, MaxNation);
+    const std::int32_t type = r.Int32(-1, types - 1);
+    world.typeEnabled[{nation, type}] = r.Int32(0, 1);
   }
   r.Expect("disabled");
   world.upgradeDisabled.clear();
-  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
-    std::int32_t nation = static_cast<std::int32_t>(r.Int());
-    world.upgradeDisabled.insert({nation, static_cast<std::int32_t>(r.Int())});
+  for (std::size_t n = r.Records(MaxRecords, 2); n > 0; --n) {
+    const std::int32_t nation = r.Int32(0, MaxNation);
+    world.upgradeDisabled.insert({nation, r.Int32(-1, upgrades - 1)});
   }
   r.Expect("granted");
   world.initialUpgrades.clear();
-  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
+  for (std::size_t n = r.Records(MaxRecords, 2); n > 0; --n) {
     std::string group = r.Str();
     world.initialUpgrades.emplace_back(group, r.Str());
   }
   r.Expect("formations");
-  world.formations.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
+  world.formations.resize(r.Records(MaxRecords));
   for (std::string& f : world.formations) f = r.Str();
   r.Expect("nation_upgrades");
-  world.grantedUpgrades.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
+  world.grantedUpgrades.resize(r.Records(MaxRecords, 3));
   for (GrantedUpgrade& g : world.grantedUpgrades) {
-    g.nation = static_cast<std::int32_t>(r.Int());
-    g.upgrade = static_cast<std::int32_t>(r.Int());
-    g.level = static_cast<std::int32_t>(r.Int());
+    g.nation = r.Int32(0, MaxNation);
+    g.upgrade = r.Int32(-1, upgrades - 1);
+    g.level = r.Int32();
   }
   r.Expect("selections");
   world.selections.clear();
-  for (std::int64_t n = r.Count(MaxRecords); n > 0; --n) {
+  for (std::size_t n = r.Records(MaxRecords, 3); n > 0; --n) {
     r.Expect("s");
-    std::vector<UnitId>& selected = world.selections[static_cast<std::int32_t>(r.Int())];
-    selected.resize(static_cast<std::size_t>(r.Count(MaxRecords)));
+    std::vector<UnitId>& selected = world.selections[r.Int32(0, MaxNation)];
+    selected.resize(r.Records(MaxRecords));
     for (UnitId& id : selected) {
       id = static_cast<UnitId>(r.Count(static_cast<std::int64_t>(world.units.size())));
       if (id == 0) throw Malformed{};
@@ -366,14 +384,85 @@ bool SaveGame(const Session& session, const std::string& path, std::string& erro
   return session.files.MayWrite(path, error) && ReplaceFileWith(path, w.Finish(), error);
 }
 
-bool LoadGame(Session& session, const std::string& path, std::string& error) {
+namespace {
+
+// A saved game of the largest world that can be played is far smaller.
+constexpr std::uintmax_t MaxSaveBytes = std::uintmax_t{1} << 30;
+
+bool ReadSaveFile(const std::string& path, std::string& text, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    error = path + ": " +
+            (std::filesystem::is_directory(st) ? "it is a folder" : "it is not a regular file") +
+            ", not a saved game";
+    return false;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > MaxSaveBytes) {
+    error = path + ": not a saved game: " + std::to_string(size) + " bytes is more than any holds";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   std::ostringstream buffer;
-  if (!in || !(buffer << in.rdbuf())) {
+  if (ec || !in || !(buffer << in.rdbuf())) {
     error = path + ": cannot read the saved game";
     return false;
   }
-  std::string text = buffer.str();
+  text = buffer.str();
+  return true;
+}
+
+// The references that the module holds were filled at its load, against the scenario's map and
+// the game data it registered: a saved world must keep every one of them where it was, or they
+// would name other objects. Empty when it does, else what differs.
+template <class Item, class Name>
+std::string Differs(const char* kind, const std::vector<Item>& here,
+                    const std::vector<Item>& saved, Name name) {
+  for (std::size_t i = 0; i < here.size(); ++i) {
+    if (i >= saved.size())
+      return std::string("it lacks the ") + kind + " " + Quoted(name(here[i])) +
+             " of this scenario";
+    if (name(here[i]) != name(saved[i]))
+      return std::string("its ") + kind + " " + Quoted(name(saved[i])) + " is " + kind + " " +
+             Quoted(name(here[i])) + " in this scenario";
+  }
+  return {};
+}
+
+std::string MapDiffers(const World& here, const World& saved) {
+  auto named = [](const auto& item) -> const std::string& { return item.name; };
+  auto same = [](const std::string& s) -> const std::string& { return s; };
+  auto group = [](const Group& g) { return g.dynamic ? std::string("(dynamic)") : g.name; };
+  std::string d = Differs("zone", here.zones, saved.zones, named);
+  if (d.empty()) d = Differs("group", here.groups, saved.groups, group);
+  if (d.empty()) d = Differs("unit type", here.unitTypes, saved.unitTypes, same);
+  if (d.empty()) d = Differs("upgrade", here.upgrades, saved.upgrades, same);
+  if (d.empty() && saved.zones.size() != here.zones.size())
+    d = "its zone " + Quoted(saved.zones[here.zones.size()].name) + " is not in this scenario";
+  if (d.empty()) {
+    for (std::size_t i = here.groups.size(); i < saved.groups.size() && d.empty(); ++i)
+      if (!saved.groups[i].dynamic)
+        d = "its group " + Quoted(saved.groups[i].name) + " is not in this scenario";
+  }
+  return d;
+}
+
+}  // namespace
+
+bool LoadGame(Session& session, const std::string& path, std::string& error) {
+  try {
+    std::string text;
+    if (!ReadSaveFile(path, text, error)) return false;
+    return LoadGameText(session, text, path, error);
+  } catch (const std::bad_alloc&) {
+    error = path + ": the saved game is too large to be read into memory";
+    return false;
+  }
+}
+
+bool LoadGameText(Session& session, const std::string& text, const std::string& path,
+                  std::string& error) {
   // The last line is "end <checksum>" over everything before it.
   std::string::size_type endLine = text.rfind("\nend ");
   if (text.size() < 2 || text.back() != '\n' || endLine == std::string::npos) {
@@ -397,13 +486,13 @@ bool LoadGame(Session& session, const std::string& path, std::string& error) {
     r.Expect("module");
     moduleName = r.Str();
     if (moduleName != session.moduleName) {
-      error =
-          path + ": this game was saved by module " + moduleName + ", not " + session.moduleName;
+      error = path + ": this game was saved by module " + Escaped(moduleName) + ", not " +
+              Escaped(session.moduleName);
       return false;
     }
     ReadWorld(r, world);
     r.Expect("vars");
-    vars.resize(static_cast<std::size_t>(r.Count(MaxVariables)));
+    vars.resize(r.Records(MaxVariables, 3));
     for (auto& v : vars) {
       r.Expect("var");
       std::int64_t size = r.Count(MaxVariableSize);
@@ -425,6 +514,10 @@ bool LoadGame(Session& session, const std::string& path, std::string& error) {
   if (!same) {
     error = path + ": the saved variables do not match what module " + session.moduleName +
             " registers";
+    return false;
+  }
+  if (const std::string d = MapDiffers(session.host.world, world); !d.empty()) {
+    error = path + ": the game was saved on another map: " + d;
     return false;
   }
   session.host.world = std::move(world);

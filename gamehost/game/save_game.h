@@ -17,5 +17,8 @@ bool SaveGame(const Session& session, const std::string& path, std::string& erro
 // variables again). Refuses, with a one-line error and nothing changed, a file that is truncated,
 // damaged, or written for another module or for other variables.
 bool LoadGame(Session& session, const std::string& path, std::string& error);
+// The same from the file's text; path only names it in the error.
+bool LoadGameText(Session& session, const std::string& text, const std::string& path,
+                  std::string& error);
 
 }  // namespace gamehost

@@ -543,6 +543,9 @@ TEST(MissionSave, MissionStateOfTheWorldSurvivesASavedGame) {
   ASSERT_TRUE(gamehost::SaveGame(saved, dir + "mission_world_1.save", error)) << error;
   gamehost::Session loaded;
   loaded.moduleName = "mission7";
+  // A save goes on only on the map it was made on.
+  loaded.host.world.zones = w.zones;
+  loaded.host.world.groups.push_back(army);
   ASSERT_TRUE(gamehost::LoadGame(loaded, dir + "mission_world_1.save", error)) << error;
   const gamehost::World& l = loaded.host.world;
   EXPECT_EQ(l.units[static_cast<std::size_t>(in - 1)].inside, f);

@@ -17,6 +17,9 @@ constexpr std::int32_t MaxAttack = 1000000;
 constexpr std::int32_t MaxSpeed = 10000;  // map units a tick
 constexpr std::int32_t MaxCapacity = 10000;
 constexpr std::int32_t MaxPeriod = 1000000;  // ticks or game time
+constexpr std::int32_t MaxNation = 255;
+constexpr std::int32_t MaxDifficulty = 100;
+constexpr std::int64_t MaxTicks = 100000000;  // of a scenario, and of a game saved from one
 
 struct RuleField {
   const char* key;  // in the scenario's [rules], or its [world] when inWorld
