@@ -405,7 +405,7 @@ bool ReadSaveFile(const std::string& path, std::string& text, std::string& error
   }
   std::ifstream in(path, std::ios::binary);
   std::ostringstream buffer;
-  if (ec || !in || !(buffer << in.rdbuf())) {
+  if (!in || !(buffer << in.rdbuf() || in.peek() == EOF) || in.bad()) {
     error = path + ": cannot read the saved game";
     return false;
   }
@@ -417,8 +417,8 @@ bool ReadSaveFile(const std::string& path, std::string& text, std::string& error
 // the game data it registered: a saved world must keep every one of them where it was, or they
 // would name other objects. Empty when it does, else what differs.
 template <class Item, class Name>
-std::string Differs(const char* kind, const std::vector<Item>& here,
-                    const std::vector<Item>& saved, Name name) {
+std::string Differs(const char* kind, const std::vector<Item>& here, const std::vector<Item>& saved,
+                    Name name) {
   for (std::size_t i = 0; i < here.size(); ++i) {
     if (i >= saved.size())
       return std::string("it lacks the ") + kind + " " + Quoted(name(here[i])) +

@@ -3,10 +3,13 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
 
+#include "boundary/host.h"
 #include "world/world_fields.h"
 
 namespace gamehost {
@@ -27,13 +30,147 @@ std::uint32_t LineOf(const toml::node& node) {
   throw BadScenario{std::move(message), LineOf(where)};
 }
 
+// Nesting that the TOML reader is spared: it recurses once per part of a dotted key or table
+// name and per nested array or inline table, and a few hundred thousand of them overflow the
+// stack. A scenario needs two of each.
+constexpr int MaxKeyParts = 16;
+constexpr int MaxNesting = 32;
+
+// Reads the text as the TOML reader will, without building anything: strings and comments are
+// skipped, keys and table names have their parts counted, brackets and braces their depth. A
+// table header must name a table: one that starts with anything else (a comment, a line end)
+// meets an assertion inside the reader. Throws BadScenario; says nothing of what it cannot read,
+// which the reader then reports.
+class NestingScan {
+ public:
+  explicit NestingScan(std::string_view text) : t_(text) {}
+
+  void Run() {
+    bool lineStart = true;
+    // The innermost open bracket ('[' an array, '{' an inline table); keys are read at the
+    // start of a line outside any, and after '{' or ',' inside an inline table.
+    std::string open;
+    bool keyNext = false;
+    while (at_ < t_.size()) {
+      const char c = t_[at_];
+      if (c == '\n') {
+        ++line_;
+        ++at_;
+        lineStart = open.empty();
+        continue;
+      }
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++at_;
+        continue;
+      }
+      if (c == '#') {
+        while (at_ < t_.size() && t_[at_] != '\n') ++at_;
+        continue;
+      }
+      if (lineStart && c == '[') {
+        Header();
+        lineStart = false;
+        continue;
+      }
+      if ((lineStart || keyNext) && c != '}') {
+        Key();
+        lineStart = keyNext = false;
+        continue;
+      }
+      lineStart = false;
+      if (c == '"' || c == '\'') {
+        String();
+      } else if (c == '[' || c == '{') {
+        open += c;
+        if (static_cast<int>(open.size()) > MaxNesting)
+          Refuse("values are nested more than " + std::to_string(MaxNesting) + " deep");
+        keyNext = c == '{';
+        ++at_;
+      } else if (c == ']' || c == '}') {
+        if (!open.empty()) open.pop_back();
+        keyNext = false;
+        ++at_;
+      } else {
+        keyNext = c == ',' && !open.empty() && open.back() == '{';
+        ++at_;
+      }
+    }
+  }
+
+ private:
+  [[noreturn]] void Refuse(const std::string& why) const { throw BadScenario{why, line_}; }
+
+  // A quoted string of any of the four kinds, from its opening quote; to the end of the text
+  // when it is not closed.
+  void String() {
+    const char q = t_[at_];
+    const bool multi = t_.compare(at_, 3, std::string(3, q)) == 0;
+    at_ += multi ? 3 : 1;
+    while (at_ < t_.size()) {
+      const char c = t_[at_];
+      if (c == '\\' && q == '"') {
+        if (at_ + 1 < t_.size() && t_[at_ + 1] == '\n') ++line_;
+        at_ += 2;
+        continue;
+      }
+      if (c == '\n') {
+        if (!multi) return;  // the reader reports it
+        ++line_;
+      }
+      if (c == q && (!multi || t_.compare(at_, 3, std::string(3, q)) == 0)) {
+        at_ += multi ? 3 : 1;
+        // A closing run may carry up to two more quotes of the string's own.
+        while (multi && at_ < t_.size() && t_[at_] == q) ++at_;
+        return;
+      }
+      ++at_;
+    }
+  }
+
+  // A dotted key: bare or quoted parts joined by dots, up to what follows it.
+  void Key() {
+    int parts = 1;
+    while (at_ < t_.size()) {
+      const char c = t_[at_];
+      if (c == '"' || c == '\'') {
+        String();
+      } else if (c == '.') {
+        if (++parts > MaxKeyParts)
+          Refuse("a key or table name has more than " + std::to_string(MaxKeyParts) + " parts");
+        ++at_;
+      } else if (c == ' ' || c == '\t' || std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+                 c == '-') {
+        ++at_;
+      } else {
+        return;
+      }
+    }
+  }
+
+  void Header() {
+    ++at_;
+    if (at_ < t_.size() && t_[at_] == '[') ++at_;
+    while (at_ < t_.size() && (t_[at_] == ' ' || t_[at_] == '\t')) ++at_;
+    if (at_ == t_.size()) return;
+    const char c = t_[at_];
+    if (c != ']' && c != '"' && c != '\'' && c != '_' && c != '-' &&
+        !std::isalnum(static_cast<unsigned char>(c)))
+      Refuse("a table header must name a table after its '['");
+    Key();
+  }
+
+  std::string_view t_;
+  std::size_t at_ = 0;
+  std::uint32_t line_ = 1;
+};
+
 void CheckKeys(const toml::table& table, const std::vector<const char*>& allowed,
                const std::string& context) {
   for (const auto& entry : table) {
     std::string_view key = entry.first.str();
     bool known =
         std::any_of(allowed.begin(), allowed.end(), [key](const char* a) { return key == a; });
-    if (!known) Fail(entry.second, "unknown key '" + std::string(key) + "' in " + context);
+    if (!known) Fail(entry.second, "unknown key '" + Escaped(key) + "' in " + context);
   }
 }
 
@@ -95,7 +232,9 @@ std::vector<const toml::table*> Tables(const toml::table& table, const char* key
   return out;
 }
 
-constexpr std::int64_t MaxUnits = 100000;
+constexpr std::int64_t MaxUnits = 100000;  // in one batch, and in a whole scenario
+// Far more than any scenario needs; reading a larger file would only exhaust the memory.
+constexpr std::uintmax_t MaxScenarioBytes = 16u << 20;
 
 // The scenario keys of the fields of a record, and more keys of its own.
 template <class Field, std::size_t N>
@@ -211,9 +350,9 @@ void ReadZone(const toml::table& t, Scenario& s) {
   CheckKeys(t, KeysOf(ZoneFields, {"name"}), ctx);
   Zone z;
   z.name = String(t, "name", ctx, t);
-  if (s.world.FindZone(z.name) >= 0) Fail(t, "zone \"" + z.name + "\" is defined twice");
+  if (s.world.FindZone(z.name) >= 0) Fail(t, "zone " + Quoted(z.name) + " is defined twice");
   ReadFields(t, ZoneFields, z, ctx);
-  if (!t.get("radius")) Fail(t, "'radius' is missing in [[zone]] \"" + z.name + "\"");
+  if (!t.get("radius")) Fail(t, "'radius' is missing in [[zone]] " + Quoted(z.name));
   s.world.zones.push_back(z);
 }
 
@@ -222,16 +361,19 @@ void ReadGroup(const toml::table& t, Scenario& s) {
   CheckKeys(t, {"name", "nation", "units", "production_period"}, ctx);
   Group g;
   g.name = String(t, "name", ctx, t);
-  if (s.world.FindGroup(g.name) >= 0) Fail(t, "group \"" + g.name + "\" is defined twice");
+  if (s.world.FindGroup(g.name) >= 0) Fail(t, "group " + Quoted(g.name) + " is defined twice");
   g.nation = Int32(t, "nation", 0, 0, 255, ctx);
   g.productionPeriod = Int32(t, "production_period", 0, 0, 1000000, ctx);
   std::int32_t nation = g.nation;
   s.world.groups.push_back(g);
   int index = static_cast<int>(s.world.groups.size()) - 1;
-  for (const UnitBatch& b : ReadBatches(t, ctx + " \"" + g.name + "\"")) {
+  for (const UnitBatch& b : ReadBatches(t, ctx + " " + Quoted(g.name))) {
     if (s.world.dataListed && s.world.FindUnitType(b.type) < 0)
-      Fail(t,
-           "unit type \"" + b.type + "\" of group \"" + g.name + "\" is not in [data] unit_types");
+      Fail(t, "unit type " + Quoted(b.type) + " of group " + Quoted(g.name) +
+                  " is not in [data] unit_types");
+    s.units += b.count;
+    if (s.units > MaxUnits)
+      Fail(t, "the scenario places more than " + std::to_string(MaxUnits) + " units in all");
     PlaceUnits(s.world, b, nation, index);
   }
 }
@@ -252,8 +394,27 @@ void ReadEvent(const toml::table& t, Scenario& s) {
   auto needGroup = [&](const char* key) {
     e.group = String(t, key, ctx, t);
     if (s.world.FindGroup(e.group) < 0)
-      Fail(*t.get(key), "[[event]] names group \"" + e.group + "\", which the map lacks");
+      Fail(*t.get(key), "[[event]] names group " + Quoted(e.group) + ", which the map lacks");
   };
+  // Each kind takes its own keys: one of another kind's is refused like an unknown key.
+  const char* kind = t.contains("trigger")  ? "trigger"
+                     : t.contains("order")  ? "order"
+                     : t.contains("remove") ? "remove"
+                     : t.contains("add")    ? "add"
+                                            : "stop";
+  const std::string kindCtx = std::string("a ") + kind + " [[event]]";
+  if (t.contains("trigger"))
+    CheckKeys(t, {"tick", "trigger", "value"}, kindCtx);
+  else if (t.contains("order") && t.contains("zone"))
+    CheckKeys(t, {"tick", "order", "zone"}, "an order [[event]] with 'zone'");
+  else if (t.contains("order"))
+    CheckKeys(t, {"tick", "order", "x", "y"}, "an order [[event]]");
+  else if (t.contains("remove"))
+    CheckKeys(t, {"tick", "remove", "count"}, kindCtx);
+  else if (t.contains("add"))
+    CheckKeys(t, {"tick", "add", "units"}, "an add [[event]]");
+  else
+    CheckKeys(t, {"tick", "stop"}, kindCtx);
   if (t.contains("trigger")) {
     e.action = TimelineEvent::Action::SetTrigger;
     e.trigger = Int32(t, "trigger", 0, 0, 255, ctx);
@@ -265,7 +426,8 @@ void ReadEvent(const toml::table& t, Scenario& s) {
       e.zone = String(t, "zone", ctx, t);
       int z = s.world.FindZone(e.zone);
       if (z < 0)
-        Fail(*t.get("zone"), "[[event]] orders to zone \"" + e.zone + "\", which the map lacks");
+        Fail(*t.get("zone"),
+             "[[event]] orders to zone " + Quoted(e.zone) + ", which the map lacks");
       e.x = s.world.zones[z].x;
       e.y = s.world.zones[z].y;
     } else {
@@ -283,10 +445,13 @@ void ReadEvent(const toml::table& t, Scenario& s) {
     needGroup("add");
     e.units = ReadBatches(t, ctx);
     if (e.units.empty()) Fail(t, "an add [[event]] needs 'units'");
+    for (const UnitBatch& b : e.units) s.units += b.count;
+    if (s.units > MaxUnits)
+      Fail(t, "the scenario places more than " + std::to_string(MaxUnits) + " units in all");
     // As for the map's groups: placing the units would add the type to the listed game data.
     for (const UnitBatch& b : e.units)
       if (s.world.dataListed && s.world.FindUnitType(b.type) < 0)
-        Fail(t, "unit type \"" + b.type + "\" of an add [[event]] is not in [data] unit_types");
+        Fail(t, "unit type " + Quoted(b.type) + " of an add [[event]] is not in [data] unit_types");
   } else {
     e.action = TimelineEvent::Action::Stop;
     if (!Bool(t, "stop", ctx)) Fail(*t.get("stop"), "'stop' can only be true");
@@ -303,7 +468,7 @@ void ReadScript(const toml::table& t, Scenario& s) {
   std::string group = String(t, "group", ctx, t);
   script.group = s.world.FindGroup(group);
   if (script.group < 0)
-    Fail(*t.get("group"), ctx + " names group \"" + group + "\", which the map lacks");
+    Fail(*t.get("group"), ctx + " names group " + Quoted(group) + ", which the map lacks");
   script.nextOrder = Integer(t, "start", 1, 1, 100000000, ctx);
   for (const toml::table* step : Tables(t, "step", ctx)) {
     CheckKeys(*step, {"zone", "hunt"}, "[[script.step]]");
@@ -315,13 +480,13 @@ void ReadScript(const toml::table& t, Scenario& s) {
       st.zone = s.world.FindZone(zone);
       if (st.zone < 0)
         Fail(*step->get("zone"),
-             "[[script.step]] names zone \"" + zone + "\", which the map lacks");
+             "[[script.step]] names zone " + Quoted(zone) + ", which the map lacks");
     } else {
       std::string hunted = String(*step, "hunt", "[[script.step]]", *step);
       st.hunt = s.world.FindGroup(hunted);
       if (st.hunt < 0)
         Fail(*step->get("hunt"),
-             "[[script.step]] names group \"" + hunted + "\", which the map lacks");
+             "[[script.step]] names group " + Quoted(hunted) + ", which the map lacks");
     }
     script.steps.push_back(st);
   }
@@ -330,6 +495,7 @@ void ReadScript(const toml::table& t, Scenario& s) {
 }
 
 void ReadScenario(const toml::table& root, Scenario& s) {
+  if (root.empty()) Fail(root, "the scenario is empty: it sets nothing, not even a map");
   CheckKeys(root, {"name", "ticks", "world", "rules", "data", "zone", "group", "event", "script"},
             "the scenario");
   s.name = String(root, "name", "the scenario", root, false);
@@ -399,20 +565,44 @@ bool ParseScenario(std::string_view text, const std::string& sourceName, Scenari
   scenario = Scenario{};
   scenario.source = sourceName;
   try {
+    NestingScan(text).Run();
     toml::table root = toml::parse(text, sourceName);
     ReadScenario(root, scenario);
   } catch (const toml::parse_error& e) {
-    error = sourceName + ":" + std::to_string(e.source().begin.line) + ": " +
-            std::string(e.description());
+    error =
+        sourceName + ":" + std::to_string(e.source().begin.line) + ": " + Escaped(e.description());
     return false;
   } catch (const BadScenario& e) {
     error = sourceName + ":" + std::to_string(e.line) + ": " + e.message;
+    return false;
+  } catch (const std::bad_alloc&) {
+    error = sourceName + ": the scenario is too large to be read into memory";
     return false;
   }
   return true;
 }
 
 bool LoadScenarioFile(const std::string& path, Scenario& scenario, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (std::filesystem::is_directory(st)) {
+    error = path + ": it is a folder, not a scenario file";
+    return false;
+  }
+  if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    error = path + ": it is not a regular file, not a scenario file";
+    return false;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > MaxScenarioBytes) {
+    error = path + ": " + std::to_string(size) + " bytes is more than a scenario may hold (" +
+            std::to_string(MaxScenarioBytes) + ")";
+    return false;
+  }
+  if (!ec && size == 0) {
+    error = path + ": the scenario file is empty";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot read the scenario file";

@@ -38,6 +38,7 @@ struct Scenario {
   std::int64_t ticks = 50000;           // the scenario's time runs out after this many ticks
   World world;                          // as the game starts
   std::vector<TimelineEvent> timeline;  // in tick order
+  std::int64_t units = 0;               // placed by the map and by add events, in all
 };
 
 // On failure returns false and sets error to one line: "FILE:LINE: what is wrong".

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ struct ProcessResult {
   bool exited = false;  // false: it ended by a signal (a crash), or could not be started
   int exitCode = -1;
   int signal = 0;
+  long peakMemoryKb = 0;  // the most memory it held at once (resident)
   std::string out, err;
 
   std::vector<std::string> ErrLines() const { return SplitLines(err); }
@@ -104,8 +106,10 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv) {
     return result;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.peakMemoryKb = usage.ru_maxrss;
   result.exited = WIFEXITED(status);
   result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "game/save_game.h"
 #include "host_mission7.h"
 #include "module_harness.h"
-#include "game/save_game.h"
 #include "subprocess.h"
 
 namespace gamehost {

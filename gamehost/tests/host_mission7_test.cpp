@@ -1,5 +1,7 @@
 // The host functions of module/host_mission7.h, which mission7's opponent calls, driven directly
 // over a small world: what each reports and what each does to the world as it is stepped.
+#include "host_mission7.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "boundary/host.h"
-#include "host_mission7.h"
 #include "game/save_game.h"
 #include "game/scenario.h"
 
