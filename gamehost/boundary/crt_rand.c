@@ -13,3 +13,6 @@ __attribute__((visibility("default"))) int rand(void) {
   Holdrand = Holdrand * 214013u + 2531011u;
   return (int)((Holdrand >> 16) & 0x7FFF);
 }
+
+/* The state, for saved games: srand(state) goes on with the same sequence. */
+unsigned int gamehost_rand_state(void) { return Holdrand; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace gamehost {
 
@@ -10,7 +11,18 @@ namespace {
 Host* g_active = nullptr;
 bool g_moduleRunning = false;
 int g_hostDepth = 0;
+RecentCall g_recent[RecentCallCount];
+std::size_t g_recentNext = 0;
 }  // namespace
+
+const RecentCall* RecentCalls(std::size_t& next) {
+  next = g_recentNext;
+  return g_recent;
+}
+
+int HostCallDepth() {
+  return *static_cast<volatile int*>(&g_hostDepth);
+}
 
 Host& ActiveHost() {
   if (!g_active) {
@@ -54,6 +66,15 @@ void Transcript::ToFile(std::FILE* file) {
   // The transcript hands over whole blocks: a buffer of the C library's would only copy them.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   mode_ = Mode::File;
+  ownsFile_ = true;
+  failed_ = false;
+}
+
+void Transcript::ToStream(std::FILE* stream) {
+  Close();
+  file_ = stream;
+  mode_ = Mode::File;
+  ownsFile_ = false;
   failed_ = false;
 }
 
@@ -92,6 +113,7 @@ std::string_view Transcript::TickPrefix(std::int64_t tick) {
 }
 
 void Transcript::Emit(std::string_view line) {
+  if (tap_) tap_(line);
   if (mode_ == Mode::Memory) {
     lines_.emplace_back(line);
   } else if (mode_ == Mode::File) {
@@ -114,7 +136,7 @@ bool Transcript::Flush() {
 bool Transcript::Close() {
   bool ok = Flush();
   if (file_) {
-    if (std::fclose(file_) != 0) ok = false;
+    if ((ownsFile_ ? std::fclose(file_) : std::fflush(file_)) != 0) ok = false;
     file_ = nullptr;
   }
   failed_ = false;
@@ -123,9 +145,52 @@ bool Transcript::Close() {
 
 // ---- Host -------------------------------------------------------------------------------------
 
+void RunRecord::Add(const MissionEvent& e) {
+  switch (e.kind) {
+    case MissionEvent::Kind::Page:
+      ++pages;
+      if (pagesShown.size() < MaxKeys) pagesShown.insert(e.key);
+      return;
+    case MissionEvent::Kind::Message:
+      ++messages;
+      if (messagesShown.size() < MaxKeys) messagesShown.insert(e.key);
+      return;
+    case MissionEvent::Kind::Victory:
+    case MissionEvent::Kind::Defeat:
+      break;
+  }
+  (e.kind == MissionEvent::Kind::Victory ? victories : defeats) += 1;
+  if (!firstOutcome) {
+    firstOutcome = e;
+    return;
+  }
+  if (againTick == 0) againTick = e.tick;
+  if (e.kind != firstOutcome->kind && !firstOtherOutcome) firstOtherOutcome = e;
+}
+
 void Host::Record(MissionEvent::Kind kind, std::string key) {
-  events.push_back({kind, currentTick, world.time, std::move(key)});
-  if (onEvent) onEvent(events.back());
+  MissionEvent e{kind, currentTick, world.time, std::move(key)};
+  record.Add(e);
+  if (onEvent) onEvent(e);
+  if (keepEvents) events.push_back(std::move(e));
+}
+
+void Host::NoteTriggerRead(std::int32_t trigger) {
+  if (trigger >= 0 && trigger < static_cast<std::int32_t>(triggersRead.size()))
+    triggersRead.set(static_cast<std::size_t>(trigger));
+}
+
+void Host::NoteTriggerSet(std::int32_t trigger, std::int32_t value) {
+  if (value != 0 && trigger >= 0 &&
+      trigger < static_cast<std::int32_t>(triggersSetByModule.size()))
+    triggersSetByModule.set(static_cast<std::size_t>(trigger));
+}
+
+void Host::NoteIfUnfilled(const HostObjectRef* ref) const {
+  if (ReadRef(ref).kind != RefKind::None || !callName) return;
+  for (const UnfilledUse& u : unfilled)
+    if (std::strcmp(u.call, callName) == 0) return;
+  unfilled.push_back({callName, currentTick});
 }
 
 void Host::Warn(const std::string& text) {
@@ -193,22 +258,26 @@ std::optional<Circle> Host::CircleOf(const HostObjectRef* ref) const {
 }
 
 int Host::GroupOf(const HostObjectRef* ref) const {
+  NoteIfUnfilled(ref);
   RefValue v = ReadRef(ref);
   return v.kind == RefKind::Group && v.index < world.groups.size() ? static_cast<int>(v.index) : -1;
 }
 
 int Host::ZoneOf(const HostObjectRef* ref) const {
+  NoteIfUnfilled(ref);
   RefValue v = ReadRef(ref);
   return v.kind == RefKind::Zone && v.index < world.zones.size() ? static_cast<int>(v.index) : -1;
 }
 
 int Host::UnitTypeOf(const HostObjectRef* ref) const {
+  NoteIfUnfilled(ref);
   RefValue v = ReadRef(ref);
   return v.kind == RefKind::UnitType && v.index < world.unitTypes.size() ? static_cast<int>(v.index)
                                                                          : -1;
 }
 
 int Host::UpgradeOf(const HostObjectRef* ref) const {
+  NoteIfUnfilled(ref);
   RefValue v = ReadRef(ref);
   return v.kind == RefKind::Upgrade && v.index < world.upgrades.size() ? static_cast<int>(v.index)
                                                                        : -1;
@@ -409,9 +478,7 @@ std::string Host::DescribeVar(const void* address) {
 }
 
 bool Host::HasOutcome() const {
-  for (const MissionEvent& e : events)
-    if (e.kind == MissionEvent::Kind::Victory || e.kind == MissionEvent::Kind::Defeat) return true;
-  return false;
+  return record.outcomes() > 0;
 }
 
 void RegisterByName(const char* function, RefKind kind, HostObjectRef* ref, const char* name) {
@@ -430,8 +497,17 @@ void RegisterByName(const char* function, RefKind kind, HostObjectRef* ref, cons
 // ---- HostCall ---------------------------------------------------------------------------------
 
 HostCall::HostCall(const char* name)
-    : name_(name), host_(ActiveHost()), tracing_(host_.transcript.on()) {
+    : name_(name),
+      recent_(&g_recent[g_recentNext]),
+      host_(ActiveHost()),
+      tracing_(host_.transcript.on()) {
   ++g_hostDepth;
+  g_recentNext = (g_recentNext + 1) % RecentCallCount;
+  recent_->name = name;
+  recent_->tick = host_.currentTick;
+  recent_->line[0] = '\0';
+  host_.callName = name;
+  ++host_.calls;
   if (tracing_) {
     TextBuffer& l = line();
     start_ = l.size();
@@ -451,7 +527,11 @@ HostCall::~HostCall() {
 
 void HostCall::Finish() {
   TextBuffer& l = line();
-  host_.transcript.Emit(l.view().substr(start_));
+  const std::string_view text = l.view().substr(start_);
+  const std::size_t n = std::min(text.size(), sizeof recent_->line - 1);
+  std::memcpy(recent_->line, text.data(), n);
+  recent_->line[n] = '\0';
+  host_.transcript.Emit(text);
   l.Truncate(start_);
   done_ = true;
 }

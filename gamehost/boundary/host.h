@@ -2,12 +2,14 @@
 // the registered variables, what the mission showed and decided, and the transcript of calls.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,8 +57,11 @@ class Transcript {
   ~Transcript();
   void Off();
   void ToMemory();
-  void ToFile(std::FILE* file);  // takes the open file over; Close() closes it
-  bool on() const { return mode_ != Mode::Off; }
+  void ToFile(std::FILE* file);      // takes the open file over; Close() closes it
+  void ToStream(std::FILE* stream);  // a stream the caller keeps open (stdout)
+  // Every line is also handed to tap, whatever the mode (comparisons, save checks).
+  void SetTap(std::function<void(std::string_view)> tap) { tap_ = std::move(tap); }
+  bool on() const { return mode_ != Mode::Off || tap_; }
   void Emit(std::string_view line);
   const std::vector<std::string>& lines() const { return lines_; }
   void Clear() { lines_.clear(); }
@@ -77,7 +82,9 @@ class Transcript {
   TextBuffer scratch_;
   TextBuffer prefix_;
   std::int64_t prefixTick_ = 0;
+  bool ownsFile_ = false;
   bool failed_ = false;
+  std::function<void(std::string_view)> tap_;
 };
 
 // The transcript form of a string the module passed: quoted, escaped.
@@ -99,6 +106,20 @@ struct MissionEvent {
 // The largest variable that a module can register to be saved with the game, in bytes.
 constexpr std::int32_t MaxVariableSize = 4096;
 
+// What a run showed and decided, kept as it happens: counts, the first outcome and the distinct
+// keys shown, never a list that grows with the length of the game.
+struct RunRecord {
+  static constexpr std::size_t MaxKeys = 1000;  // distinct keys kept of each kind
+  int pages = 0, messages = 0;
+  std::int64_t victories = 0, defeats = 0;
+  std::optional<MissionEvent> firstOutcome;
+  std::optional<MissionEvent> firstOtherOutcome;  // the first of the other kind, if any
+  std::int64_t againTick = 0;                     // first tick an outcome was declared again
+  std::set<std::string> pagesShown, messagesShown;
+  void Add(const MissionEvent& e);
+  std::int64_t outcomes() const { return victories + defeats; }
+};
+
 struct RegisteredVariable {
   unsigned char* address;
   std::int32_t size;
@@ -110,8 +131,22 @@ class Host {
   Transcript transcript;
   std::vector<MissingName> missing;
   std::vector<RegisteredVariable> vars;
-  std::vector<MissionEvent> events;
-  std::int64_t currentTick = 0;  // the tick being played; 0 while the module loads
+  std::vector<MissionEvent> events;  // every event, while keepEvents (tests read them)
+  bool keepEvents = true;
+  RunRecord record;
+  std::int64_t currentTick = 0;    // the tick being played; 0 while the module loads
+  std::int64_t calls = 0;          // host calls made so far
+  const char* callName = nullptr;  // the host function being called, or the last one
+
+  // What the author warnings at the end of a run need.
+  std::bitset<256> triggersRead, triggersSetByModule;
+  struct UnfilledUse {
+    const char* call;
+    std::int64_t tick;
+  };
+  mutable std::vector<UnfilledUse> unfilled;  // one per host function, the first use
+  void NoteTriggerRead(std::int32_t trigger);
+  void NoteTriggerSet(std::int32_t trigger, std::int32_t value);
 
   // Told of every page, message and outcome as it happens, and of every warning.
   std::function<void(const MissionEvent&)> onEvent;
@@ -130,10 +165,12 @@ class Host {
 
   // The circle that a zone reference or a module's point record stands for; none for others.
   std::optional<Circle> CircleOf(const HostObjectRef* ref) const;
+  // Index of what ref names, or -1. A reference that no registration filled is noted.
   int GroupOf(const HostObjectRef* ref) const;
   int ZoneOf(const HostObjectRef* ref) const;
   int UnitTypeOf(const HostObjectRef* ref) const;
   int UpgradeOf(const HostObjectRef* ref) const;
+  void NoteIfUnfilled(const HostObjectRef* ref) const;
 
   // Transcript forms, appended to out or returned.
   void AppendDescription(TextBuffer& out, const HostObjectRef* ref) const;
@@ -165,6 +202,19 @@ void SetActiveHost(Host* host);
 // The allocation check of the tests counts heap requests only then.
 bool ModuleCodeRunning();
 void SetModuleRunning(bool running);
+
+// The last host calls, for the report of a module that crashed or hung: the ring is written by
+// every call and read without locks or allocation by the crash guard.
+struct RecentCall {
+  const char* name = nullptr;
+  std::int64_t tick = 0;
+  char line[160] = {};  // the transcript line, when a transcript is on
+};
+constexpr std::size_t RecentCallCount = 20;
+// The ring and the index of the slot the next call takes (the oldest).
+const RecentCall* RecentCalls(std::size_t& next);
+// Host calls in progress (0 while module code runs).
+int HostCallDepth();
 
 // One host call: marks host code as running and builds the call's transcript line.
 class HostCall {
@@ -209,6 +259,7 @@ class HostCall {
   void BeginResult() { line().Append(") = ", 4); }
   void Finish();  // emits the line and takes it off the buffer
   const char* name_;
+  RecentCall* recent_;
   Host& host_;
   bool tracing_;
   bool first_ = true;

@@ -107,6 +107,7 @@ HOSTFN int32_t HOSTCALL GetUnitsAmount0(HostObjectRef* zone, HostNation nation) 
 HOSTFN HostBool HOSTCALL Trigg(int32_t trigger) {
   HostCall call("Trigg");
   call.Int(trigger);
+  call.host().NoteTriggerRead(trigger);
   const auto& triggers = call.host().world.triggers;
   bool inRange = trigger >= 0 && trigger < static_cast<int32_t>(triggers.size());
   return call.Result<HostBool>(inRange && triggers[trigger] ? 1 : 0);
@@ -115,6 +116,7 @@ HOSTFN HostBool HOSTCALL Trigg(int32_t trigger) {
 HOSTFN void HOSTCALL SetTrigg(int32_t trigger, int32_t value) {
   HostCall call("SetTrigg");
   call.Int(trigger).Int(value);
+  call.host().NoteTriggerSet(trigger, value);
   auto& triggers = call.host().world.triggers;
   if (trigger >= 0 && trigger < static_cast<int32_t>(triggers.size()))
     triggers[trigger] = value != 0;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "boundary/crt_rand.h"
 #include "boundary/host.h"
 #include "game/output_file.h"
 #include "world/world_fields.h"
@@ -16,7 +17,9 @@ namespace gamehost {
 
 namespace {
 
-constexpr const char* Magic = "gamehost-save 2";
+// Format 3 added the host's own state (the runtime's random sequence); older files are refused.
+constexpr const char* Magic = "gamehost-save 3";
+constexpr const char* OlderMagic = "gamehost-save ";
 
 std::uint64_t Fnv1a(const std::string& text) {
   std::uint64_t h = 1469598103934665603ull;
@@ -373,15 +376,21 @@ void ReadWorld(Reader& r, World& world) {
 
 }  // namespace
 
-bool SaveGame(const Session& session, const std::string& path, std::string& error) {
+std::string SaveGameText(const Session& session) {
   Writer w;
   w.Line(Magic);
   w.Line("module").Str(session.moduleName);
+  w.Line("host_rand").Int(CrtRandState());
   WriteWorld(w, session.host.world);
   w.Line("vars").Int(static_cast<std::int64_t>(session.host.vars.size()));
   for (const RegisteredVariable& v : session.host.vars)
     w.Line("var").Int(v.size).Hex(v.address, static_cast<std::size_t>(v.size));
-  return session.files.MayWrite(path, error) && ReplaceFileWith(path, w.Finish(), error);
+  return w.Finish();
+}
+
+bool SaveGame(const Session& session, const std::string& path, std::string& error) {
+  return session.files.MayWrite(path, error) &&
+         ReplaceFileWith(path, SaveGameText(session), error);
 }
 
 namespace {
@@ -473,12 +482,23 @@ bool LoadGameText(Session& session, const std::string& text, const std::string& 
   std::string sum = text.substr(endLine + 5, text.size() - endLine - 6);
   char expected[32];
   std::snprintf(expected, sizeof expected, "%016llx", static_cast<unsigned long long>(Fnv1a(body)));
+  // An older format, whole: say so rather than call it damaged.
+  const std::string firstLine = body.substr(0, body.find('\n'));
+  if (sum == expected && firstLine != Magic &&
+      firstLine.compare(0, std::strlen(OlderMagic), OlderMagic) == 0) {
+    error = path + ": saved by an older gamehost (save format " +
+            Escaped(firstLine.substr(std::strlen(OlderMagic))) +
+            "); this one reads format 3, which also carries the host's random sequence: play the " +
+            "game to that tick and save it again";
+    return false;
+  }
   if (sum != expected || body.compare(0, std::strlen(Magic), Magic) != 0) {
     error = path + ": not a saved game, or damaged";
     return false;
   }
   World world;
   std::string moduleName;
+  std::uint32_t randState = 0;
   std::vector<std::vector<unsigned char>> vars;
   try {
     Reader r(body);
@@ -490,6 +510,8 @@ bool LoadGameText(Session& session, const std::string& text, const std::string& 
               Escaped(session.moduleName);
       return false;
     }
+    r.Expect("host_rand");
+    randState = static_cast<std::uint32_t>(r.Count(0xFFFFFFFFll));
     ReadWorld(r, world);
     r.Expect("vars");
     vars.resize(r.Records(MaxVariables, 3));
@@ -523,6 +545,7 @@ bool LoadGameText(Session& session, const std::string& text, const std::string& 
   session.host.world = std::move(world);
   for (std::size_t i = 0; i < vars.size(); ++i)
     std::memcpy(registered[i].address, vars[i].data(), vars[i].size());
+  SetCrtRandState(randState);
   session.SkipTimelineTo(session.host.world.tick);
   return true;
 }

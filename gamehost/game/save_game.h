@@ -12,6 +12,8 @@
 namespace gamehost {
 
 bool SaveGame(const Session& session, const std::string& path, std::string& error);
+// The file's text; the runtime's random sequence is saved as it stands now.
+std::string SaveGameText(const Session& session);
 
 // Restores into a session whose module was just loaded fresh (its OnInit has registered its
 // variables again). Refuses, with a one-line error and nothing changed, a file that is truncated,
