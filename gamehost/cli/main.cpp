@@ -2,45 +2,187 @@
 // against it and records every call the module makes.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <stdexcept>
+#include <string>
 
 #include "cli/runner.h"
 
+namespace {
+
+constexpr const char* TopHelp =
+    R"(gamehost: a stand-in for the game. It loads a mission module, plays a scenario
+against it, and tells what the mission showed and decided.
+
+  gamehost run MODULE [options]            play one scenario (gamehost run --help)
+  gamehost test MODULE SCENARIO|FOLDER...  play scenarios and check their [expect]
+  gamehost --version                       say which gamehost this is
+
+MODULE is the path of a module file (clash5.so, or clash5.dll on Windows); a bare
+file name means the file in the current folder.
+)";
+
+constexpr const char* RunHelp = R"(gamehost run MODULE [options]
+
+Plays a scenario against the module file MODULE (a bare file name means the file in
+the current folder) and prints each page, message and outcome with its tick and
+game time, then the result. It stops after the tick of the first outcome, or when the
+scenario's time runs out.
+
+  --scenario FILE      the scenario (TOML); without it, the one built in for the module
+  --ticks N            play at most N ticks, counted from where the game starts (after
+                       --load, from the saved tick); never past the scenario's end
+  --keep-playing       go on after the first outcome until the scenario's end
+  --trace FILE         write every host call the module makes to FILE; with "-", to
+                       standard output (the report then goes to standard error)
+  --save-at TICK FILE  after tick TICK, save the game to FILE; give it again for more
+  --load FILE          go on from a game that --save-at saved
+  --compare FILE       require this run's transcript to be the one in FILE (written by
+                       --trace); the first difference is shown with the lines around it
+  --check-saves N      every N ticks, save the game, load it into a fresh copy of the
+                       module and play both on to the next save: the first host call
+                       where they differ shows what the module forgot to save
+  --call-limit SECONDS how long one call into the module may take (default 10; 0: no
+                       limit)
+  --timeline FILE      write the course of the game to FILE as a table (CSV): one row
+                       per sample and per page, message or outcome
+  --picture FILE       draw the course of the game to FILE (SVG): each nation's
+                       strength, who holds each zone, the pages, messages and outcome
+  --every N            sample the course every N ticks (default: every 1, 2, 10, 20,
+                       100, ... ticks, the first that keeps it to 300 samples at most)
+  --map-at TICK        add a map of the world after tick TICK to the picture; give it
+                       again for more
+
+Numbers are whole numbers in decimal digits.
+
+Exit codes:
+  0  the scenario ran, and did what its [expect] says (if it has one)
+  1  bad input: a missing or unusable file, a bad option or scenario (one line says)
+  2  the run did not do what the scenario's [expect] says
+  3  the transcript differs from the one given to --compare
+  4  a game loaded from a save played on differently (--check-saves)
+  5  the module crashed (the line says where; its last host calls follow)
+  6  a call into the module did not return within --call-limit
+When several checks fail, the highest of 2, 3 and 4 is the exit code.
+)";
+
+constexpr const char* TestHelp = R"(gamehost test MODULE SCENARIO|FOLDER... [--call-limit SECONDS]
+
+Plays each scenario (each *.toml of a FOLDER) against the module file MODULE to its
+first outcome or its end, and prints a table: whether what happened is what the
+scenario's [expect] says, what happened and what was expected; then a summary line.
+
+Exit codes: 0 every [expect] held; 1 a scenario or the module could not be read;
+2 an [expect] did not hold; 5 the module crashed; 6 a call into it did not return
+within --call-limit (default 10 seconds). A crash or a hang ends the run.
+)";
+
+bool Number(const std::string& option, const std::string& text, std::int64_t lo, std::int64_t hi,
+            std::int64_t& value) {
+  std::string error;
+  if (gamehost::ParseDecimal(text, lo, hi, value, error)) return true;
+  std::fprintf(stderr, "gamehost: %s: %s (see gamehost run --help)\n", option.c_str(),
+               error.c_str());
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  CLI::App app{"Stand-in game host: plays a scenario against a mission module."};
-  app.require_subcommand(1);
+  CLI::App app{"gamehost"};
+  app.set_help_flag();
+  bool topHelp = false, version = false;
+  app.add_flag("--help,-h", topHelp);
+  app.add_flag("--version", version);
+
   gamehost::RunOptions o;
-  CLI::App* run = app.add_subcommand("run", "Load MODULE and play a scenario against it");
-  run->add_option("MODULE", o.modulePath, "The module file (.so, or .dll on Windows)")->required();
-  run->add_option("--scenario", o.scenarioPath,
-                  "Scenario file (TOML); default: the one built in for the module");
-  run->add_option("--trace", o.tracePath, "Write the transcript of every host call to FILE");
-  run->add_option("--ticks", o.ticks, "Play at most N ticks")->check(CLI::Range(0, 100000000));
+  std::string ticks, callLimit = "10", checkSaves;
   std::vector<std::string> saveAt;
-  run->add_option("--save-at", saveAt, "After tick TICK, save the game to FILE")
+  bool runHelp = false;
+  CLI::App* run = app.add_subcommand("run");
+  run->set_help_flag();
+  run->add_flag("--help,-h", runHelp);
+  run->add_option("MODULE", o.modulePath);
+  run->add_option("--scenario", o.scenarioPath);
+  run->add_option("--trace", o.tracePath);
+  CLI::Option* ticksOption = run->add_option("--ticks", ticks);
+  run->add_option("--save-at", saveAt)
       ->expected(2)
-      ->type_name("TICK FILE");
-  run->add_option("--load", o.loadPath, "Go on from the saved game in FILE");
-  run->add_flag("--keep-playing", o.keepPlaying,
-                "Keep playing after the first outcome (modules repeat it on later ticks)");
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  run->add_option("--load", o.loadPath);
+  run->add_flag("--keep-playing", o.keepPlaying);
+  run->add_option("--compare", o.comparePath);
+  CLI::Option* checkSavesOption = run->add_option("--check-saves", checkSaves);
+  run->add_option("--call-limit", callLimit);
   gamehost::AddCourseOptions(*run, o.course);
+  // Numbers in decimal digits, as every other option of the command line reads them.
+  const CLI::Validator decimal(
+      [](std::string& text) {
+        std::int64_t ignored = 0;
+        std::string error;
+        return gamehost::ParseDecimal(text, 0, INT64_C(999999999999999999), ignored, error)
+                   ? std::string()
+                   : error;
+      },
+      "N");
+  for (const char* option : {"--every", "--map-at"}) run->get_option(option)->check(decimal);
+
+  gamehost::TestOptions t;
+  std::string testLimit = "10";
+  bool testHelp = false;
+  CLI::App* test = app.add_subcommand("test");
+  test->set_help_flag();
+  test->add_flag("--help,-h", testHelp);
+  test->add_option("MODULE", t.modulePath);
+  test->add_option("SCENARIO", t.scenarios);
+  test->add_option("--call-limit", testLimit);
+
   try {
     app.parse(argc, argv);
-    if (!saveAt.empty()) {
-      std::size_t used = 0;
-      o.saveAt = std::stoll(saveAt[0], &used);
-      if (used != saveAt[0].size()) throw std::invalid_argument(saveAt[0]);  // "5x", "7.5"
-      if (o.saveAt < 1) throw CLI::ValidationError("--save-at", "TICK must be 1 or more");
-      o.savePath = saveAt[1];
-    }
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help
     // A usage error is bad input like any other: one line, exit code 1.
-    std::fprintf(stderr, "gamehost: %s (see gamehost run --help)\n", e.what());
-    return 1;
-  } catch (const std::exception&) {
-    std::fprintf(stderr, "gamehost: --save-at: TICK must be a whole number\n");
+    std::fprintf(stderr, "gamehost: %s (see gamehost --help)\n", e.what());
     return 1;
   }
-  return gamehost::RunGame(o, stdout, stderr);
+  if (version) {
+    std::printf("%s\n", gamehost::Version);
+    return 0;
+  }
+  if (runHelp || testHelp || topHelp) {
+    std::fputs(runHelp ? RunHelp : testHelp ? TestHelp : TopHelp, stdout);
+    return 0;
+  }
+  std::int64_t v = 0;
+  if (run->parsed()) {
+    if (o.modulePath.empty()) {
+      std::fprintf(stderr, "gamehost: run: MODULE is required (see gamehost run --help)\n");
+      return 1;
+    }
+    if (ticksOption->count() > 0) {
+      if (!Number("--ticks", ticks, 0, 100000000, v)) return 1;
+      o.ticks = v;
+    }
+    if (!Number("--call-limit", callLimit, 0, 86400, v)) return 1;
+    o.callLimit = static_cast<int>(v);
+    if (checkSavesOption->count() > 0) {
+      if (!Number("--check-saves", checkSaves, 1, 100000000, v)) return 1;
+      o.checkSavesEvery = v;
+    }
+    for (std::size_t i = 0; i + 1 < saveAt.size(); i += 2) {
+      if (!Number("--save-at: TICK", saveAt[i], 1, 100000000, v)) return 1;
+      o.saves.push_back({v, saveAt[i + 1]});
+    }
+    return gamehost::RunGame(o, stdout, stderr);
+  }
+  if (test->parsed()) {
+    if (t.modulePath.empty() || t.scenarios.empty()) {
+      std::fprintf(stderr,
+                   "gamehost: test: MODULE and at least one SCENARIO or FOLDER are required "
+                   "(see gamehost test --help)\n");
+      return 1;
+    }
+    if (!Number("--call-limit", testLimit, 0, 86400, v)) return 1;
+    t.callLimit = static_cast<int>(v);
+    return gamehost::RunTests(t, stdout, stderr);
+  }
+  std::fprintf(stderr, "gamehost: say what to do: run or test (see gamehost --help)\n");
+  return 1;
 }

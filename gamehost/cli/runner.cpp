@@ -1,9 +1,21 @@
 #include "cli/runner.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "cli/check_saves.h"
+#include "cli/compare.h"
 #include "cli/course.h"
+#include "cli/expect.h"
+#include "game/crash_guard.h"
+#include "game/output_file.h"
 #include "game/save_game.h"
 #include "game/session.h"
 
@@ -25,120 +37,344 @@ const char* EventWord(MissionEvent::Kind kind) {
   return "?";
 }
 
-std::string Count(int n, const char* noun) {
+std::string Count(std::int64_t n, const char* noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 int Fail(std::FILE* err, const std::string& line) {
   std::fprintf(err, "gamehost: %s\n", line.c_str());
-  return 1;
+  return ExitBadInput;
+}
+
+// The module file, before anything else is read: "no such file" beats any other complaint.
+bool ModuleFileExists(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return true;
+  error = path + ": " + std::strerror(errno);
+  return false;
+}
+
+bool ReadScenarioFor(const std::string& modulePath, const std::string& scenarioPath,
+                     Scenario& scenario, std::string& error) {
+  if (!scenarioPath.empty()) return LoadScenarioFile(scenarioPath, scenario, error);
+  const std::string moduleName = ModuleName(modulePath);
+  const char* text = EmbeddedScenario(moduleName);
+  if (!text) {
+    error = modulePath + ": no scenario given, and none is built in for module " + moduleName +
+            " (use --scenario FILE)";
+    return false;
+  }
+  return ParseScenario(text, "built-in scenario of " + moduleName, scenario, error);
+}
+
+// The warnings a module's author needs, each once, at the end of a run.
+std::vector<std::string> AuthorWarnings(const Session& session) {
+  std::vector<std::string> out;
+  const Host& h = session.host;
+  if (session.loadCalls == 0)
+    out.push_back("the module made no host call while it loaded: does its load hook call OnInit?");
+
+  std::bitset<256> set = h.triggersSetByModule;
+  for (std::size_t t = 0; t < set.size(); ++t)
+    if (session.scenario.world.triggers[t]) set.set(t);
+  for (const TimelineEvent& e : session.scenario.timeline)
+    if (e.action == TimelineEvent::Action::SetTrigger && e.value)
+      set.set(static_cast<std::size_t>(e.trigger));
+  const std::bitset<256> unset = h.triggersRead & ~set;
+  if (unset.any()) {
+    std::string list;
+    std::size_t n = unset.count(), k = 0;
+    for (std::size_t t = 0; t < unset.size(); ++t) {
+      if (!unset[t]) continue;
+      list += (k == 0 ? "" : k + 1 == n ? " and " : ", ") + std::to_string(t);
+      ++k;
+    }
+    out.push_back(std::string("the module reads trigger") + (n == 1 ? " " : "s ") + list +
+                  ", which neither the scenario nor its events nor the module ever set");
+  }
+
+  for (const Host::UnfilledUse& u : h.unfilled)
+    out.push_back(std::string("the module passes ") + u.call +
+                  " a reference that no registration filled (first at " +
+                  (u.tick == 0 ? std::string("load") : "tick " + std::to_string(u.tick)) + ")");
+
+  const RunRecord& r = h.record;
+  if (r.victories > 0 && r.defeats > 0) {
+    const MissionEvent& first = *r.firstOutcome;
+    const MissionEvent& other = *r.firstOtherOutcome;
+    out.push_back("the module declares both victory and defeat (" +
+                  std::string(EventWord(first.kind)) + " at tick " + std::to_string(first.tick) +
+                  ", then " + EventWord(other.kind) + " at tick " + std::to_string(other.tick) +
+                  ")");
+  } else if (r.outcomes() > 1) {
+    out.push_back("the module declares its outcome again after the first (" +
+                  Count(r.outcomes() - 1, "time") + " more, from tick " +
+                  std::to_string(r.againTick) + ")");
+  }
+  return out;
+}
+
+std::string ResultLine(const Session& session) {
+  const RunRecord& r = session.host.record;
+  const std::string shown = Count(r.pages, "page") + ", " + Count(r.messages, "message");
+  if (r.firstOutcome) {
+    const MissionEvent& e = *r.firstOutcome;
+    return std::string(EventWord(e.kind)) + " for local nation " +
+           std::to_string(session.host.world.localNation) + " at tick " + std::to_string(e.tick) +
+           ", game time " + std::to_string(e.time) + "; " + shown;
+  }
+  return "no outcome after tick " + std::to_string(session.host.world.tick) + ", game time " +
+         std::to_string(session.host.world.time) +
+         (session.stopped() ? ", stopped by the scenario" : "") + "; " + shown;
 }
 
 }  // namespace
 
+std::string LoaderPath(const std::string& path) {
+#if defined(_WIN32)
+  if (path.find_first_of("/\\:") != std::string::npos) return path;
+  return ".\\" + path;
+#else
+  if (path.find('/') != std::string::npos) return path;
+  return "./" + path;
+#endif
+}
+
+bool ParseDecimal(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t& value,
+                  std::string& error) {
+  if (text.empty() || text.size() > 18 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    error = "'" + text + "' is not a whole number in decimal digits";
+    return false;
+  }
+  value = std::stoll(text);
+  if (value < lo || value > hi) {
+    error = "must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " + text;
+    return false;
+  }
+  return true;
+}
+
 int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   Scenario scenario;
   std::string error;
+  const std::string modulePath = LoaderPath(o.modulePath);
+  if (!ModuleFileExists(o.modulePath, error)) return Fail(err, error);
+  if (!ReadScenarioFor(o.modulePath, o.scenarioPath, scenario, error)) return Fail(err, error);
   const std::string moduleName = ModuleName(o.modulePath);
-  if (!o.scenarioPath.empty()) {
-    if (!LoadScenarioFile(o.scenarioPath, scenario, error)) return Fail(err, error);
-  } else {
-    const char* text = EmbeddedScenario(moduleName);
-    if (!text)
-      return Fail(err, o.modulePath + ": no scenario given, and none is built in for module " +
-                           moduleName + " (use --scenario FILE)");
-    if (!ParseScenario(text, "built-in scenario of " + moduleName, scenario, error))
-      return Fail(err, error);
-  }
+
+  // With the transcript on stdout, the report goes beside the warnings.
+  if (o.tracePath == "-") out = err;
+  std::optional<CrashGuard> guard;
+  if (o.crashGuard) guard.emplace(o.callLimit);
 
   Session session;
+  // Only the drawing needs every event; the report keeps its counts as they happen.
+  session.host.keepEvents = o.course.wanted();
   session.host.onWarning = [err](const std::string& text) {
     std::fprintf(err, "gamehost: warning: %s\n", text.c_str());
   };
   session.host.onEvent = [out](const MissionEvent& e) {
     if (e.tick == 0)
-      std::fprintf(out, "  during load    %-8s %s\n", EventWord(e.kind), Escaped(e.key).c_str());
+      std::fprintf(out, "  during load                     %-8s %s\n", EventWord(e.kind),
+                   Escaped(e.key).c_str());
     else
-      std::fprintf(out, "  time %8d  %-8s %s%s\n", e.time, EventWord(e.kind),
-                   Escaped(e.key).c_str(),
+      std::fprintf(out, "  tick %7lld  game time %7d  %-8s %s%s\n", static_cast<long long>(e.tick),
+                   e.time, EventWord(e.kind), Escaped(e.key).c_str(),
                    e.kind == MissionEvent::Kind::Victory  ? "(the local player has won)"
                    : e.kind == MissionEvent::Kind::Defeat ? "(the local player has lost)"
                                                           : "");
   };
+
+  TranscriptComparison comparison;
+  if (!o.comparePath.empty() && !comparison.Open(o.comparePath, error)) return Fail(err, error);
+  SaveCheck saveCheck;
+  if (o.checkSavesEvery > 0 && !saveCheck.Prepare(modulePath, scenario, o.checkSavesEvery, error))
+    return Fail(err, error);
   // Every output is checked against every input before anything is written.
-  for (const std::string* input : {&o.modulePath, &o.scenarioPath, &o.loadPath})
+  for (const std::string* input : {&o.modulePath, &o.scenarioPath, &o.loadPath, &o.comparePath})
     if (!input->empty()) session.files.AddInput(*input);
-  if (!o.tracePath.empty() && !session.files.AddOutput(o.tracePath, "the transcript", error))
+  const bool traceToFile = !o.tracePath.empty() && o.tracePath != "-";
+  if (traceToFile && !session.files.AddOutput(o.tracePath, "the transcript", error))
     return Fail(err, error);
-  if (o.saveAt >= 0 && !session.files.AddOutput(o.savePath, "the saved game", error))
-    return Fail(err, error);
+  for (const SaveAt& save : o.saves)
+    if (!session.files.AddOutput(save.path, "the saved game", error)) return Fail(err, error);
   if (!ClaimCourseFiles(o.course, session.files, error)) return Fail(err, error);
-  if (!o.tracePath.empty()) {
+  if (o.tracePath == "-") {
+    session.host.transcript.ToStream(stdout);
+  } else if (traceToFile) {
     std::FILE* trace = OpenOutputFile(o.tracePath, error);
     if (!trace) return Fail(err, error);
     session.host.transcript.ToFile(trace);
   }
+  if (!o.comparePath.empty() || o.checkSavesEvery > 0) {
+    const bool comparing = !o.comparePath.empty(), checking = o.checkSavesEvery > 0;
+    session.host.transcript.SetTap([&, comparing, checking](std::string_view line) {
+      if (comparing) comparison.Line(line);
+      if (checking) saveCheck.Line(line);
+    });
+  }
 
   std::fprintf(out, "module %s, scenario %s\n", Escaped(moduleName).c_str(),
                Quoted(scenario.name.empty() ? scenario.source : scenario.name).c_str());
-  std::fprintf(out, "  local nation %d, difficulty %d, %lld ticks at most\n",
-               scenario.world.localNation, scenario.world.difficulty,
-               static_cast<long long>(o.ticks >= 0 ? o.ticks : scenario.ticks));
-  if (!session.Start(o.modulePath, scenario, error)) return Fail(err, error);
-  if (!o.loadPath.empty()) {
-    if (!LoadGame(session, o.loadPath, error)) return Fail(err, error);
-    std::fprintf(out, "  going on from the game saved after tick %lld\n",
-                 static_cast<long long>(session.host.world.tick));
-  }
+  if (!session.Start(modulePath, scenario, error)) return Fail(err, error);
+  if (!o.loadPath.empty() && !LoadGame(session, o.loadPath, error)) return Fail(err, error);
+  const std::int64_t first = session.host.world.tick + 1;
+  const std::int64_t limit =
+      o.ticks >= 0 ? std::min(scenario.ticks, session.host.world.tick + o.ticks) : scenario.ticks;
+  std::fprintf(out, "  local nation %d, difficulty %d; plays tick %lld to tick %lld at most\n",
+               scenario.world.localNation, scenario.world.difficulty, static_cast<long long>(first),
+               static_cast<long long>(limit));
+  if (!o.loadPath.empty())
+    std::fprintf(out, "  going on from the game saved after tick %lld, game time %d\n",
+                 static_cast<long long>(session.host.world.tick), session.host.world.time);
 
   CourseRecorder course(o.course, session);
-  const std::int64_t limit = o.ticks >= 0 ? o.ticks : scenario.ticks;
-  // An index, not a pointer: with --keep-playing the list of events goes on growing.
-  std::optional<std::size_t> outcome;
-  bool saved = false;
+  std::vector<bool> saved(o.saves.size(), false);
   while (session.host.world.tick < limit && !session.stopped()) {
-    std::size_t before = session.host.events.size();
     session.PlayTick();
     course.AfterTick();
-    if (o.saveAt >= 0 && session.host.world.tick == o.saveAt) {
-      if (!SaveGame(session, o.savePath, error)) return Fail(err, error);
-      saved = true;
-      std::fprintf(out, "  saved the game after tick %lld to %s\n",
-                   static_cast<long long>(o.saveAt), o.savePath.c_str());
+    const std::int64_t tick = session.host.world.tick;
+    for (std::size_t i = 0; i < o.saves.size(); ++i) {
+      if (o.saves[i].tick != tick) continue;
+      if (!SaveGame(session, o.saves[i].path, error)) return Fail(err, error);
+      saved[i] = true;
+      std::fprintf(out, "  saved the game after tick %lld to %s\n", static_cast<long long>(tick),
+                   o.saves[i].path.c_str());
     }
-    for (std::size_t i = before; i < session.host.events.size() && !outcome; ++i) {
-      const MissionEvent& e = session.host.events[i];
-      if (e.kind == MissionEvent::Kind::Victory || e.kind == MissionEvent::Kind::Defeat)
-        outcome = i;
-    }
-    if (outcome && !o.keepPlaying) break;
+    if (o.checkSavesEvery > 0 && !saveCheck.AfterTick(session)) break;
+    if (session.host.HasOutcome() && !o.keepPlaying) break;
   }
+  if (o.checkSavesEvery > 0) saveCheck.Finish(session);
+  comparison.Finish();
+  session.host.transcript.SetTap(nullptr);
   if (!session.host.transcript.Close() && !o.tracePath.empty())
     return Fail(err, o.tracePath + ": the transcript could not be written in full");
 
-  int pages = 0, messages = 0;
-  for (const MissionEvent& e : session.host.events) {
-    pages += e.kind == MissionEvent::Kind::Page;
-    messages += e.kind == MissionEvent::Kind::Message;
+  std::fprintf(out, "result: %s\n", ResultLine(session).c_str());
+  int code = ExitOk;
+  const Expectation& expect = scenario.expect;
+  // A run that does not play the scenario whole cannot tell whether it does what it should.
+  const bool cut =
+      !session.host.HasOutcome() && !session.stopped() && session.host.world.tick < scenario.ticks;
+  if (expect.given && (cut || !o.loadPath.empty())) {
+    std::fprintf(
+        out, "expected: %s (not checked: %s)\n", DescribeExpectation(expect).c_str(),
+        cut ? "--ticks ended the run before the scenario's end" : "the game went on from a save");
+  } else if (expect.given) {
+    const Verdict verdict = CheckExpectation(expect, session.host.record);
+    std::fprintf(out, "expected: %s\n", DescribeExpectation(expect).c_str());
+    if (verdict.held) {
+      std::fprintf(out, "expectations: held\n");
+    } else {
+      std::fprintf(out, "expectations: NOT held\n");
+      for (const std::string& f : verdict.failures) std::fprintf(out, "  %s\n", f.c_str());
+      code = ExitExpectation;
+    }
   }
-  const long long ticks = static_cast<long long>(session.host.world.tick);
-  const std::string shown = Count(pages, "page") + ", " + Count(messages, "message");
-  if (outcome) {
-    const MissionEvent& e = session.host.events[*outcome];
-    std::fprintf(out, "result: %s for local nation %d at game time %d (tick %lld); %s\n",
-                 e.kind == MissionEvent::Kind::Victory ? "victory" : "defeat",
-                 session.host.world.localNation, e.time, static_cast<long long>(e.tick),
-                 shown.c_str());
-  } else {
-    std::fprintf(out, "result: no outcome after %lld ticks (game time %d)%s; %s\n", ticks,
-                 session.host.world.time, session.stopped() ? ", stopped by the scenario" : "",
-                 shown.c_str());
+  if (!o.comparePath.empty()) {
+    std::fputs(comparison.Report().c_str(), out);
+    if (comparison.differs()) code = ExitTranscriptDiffers;
   }
-  const bool drawn = course.Finish(err);
-  if (o.saveAt >= 0 && !saved)
-    return Fail(err, o.savePath + ": nothing was saved: the game ended after tick " +
-                         std::to_string(ticks) + ", before tick " + std::to_string(o.saveAt));
-  return drawn ? 0 : 1;
+  if (o.checkSavesEvery > 0) {
+    if (saveCheck.differs()) {
+      std::fputs(saveCheck.Report().c_str(), out);
+      code = ExitSavesDiffer;
+    } else {
+      std::fprintf(out,
+                   "saves: %s, every %lld ticks: each loaded game played on like the unbroken "
+                   "one\n",
+                   Count(saveCheck.checks(), "check").c_str(),
+                   static_cast<long long>(o.checkSavesEvery));
+    }
+  }
+  for (const std::string& w : AuthorWarnings(session))
+    std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
+  if (!course.Finish(err)) code = ExitBadInput;
+  for (std::size_t i = 0; i < o.saves.size(); ++i)
+    if (!saved[i])
+      return Fail(err, o.saves[i].path + ": nothing was saved: the game ended after tick " +
+                           std::to_string(session.host.world.tick) + ", before tick " +
+                           std::to_string(o.saves[i].tick));
+  return code;
+}
+
+int RunTests(const TestOptions& o, std::FILE* out, std::FILE* err) {
+  namespace fs = std::filesystem;
+  std::string error;
+  if (!ModuleFileExists(o.modulePath, error)) return Fail(err, error);
+  const std::string modulePath = LoaderPath(o.modulePath);
+  std::vector<std::string> files;
+  for (const std::string& arg : o.scenarios) {
+    std::error_code ec;
+    if (fs::is_directory(arg, ec)) {
+      std::vector<std::string> found;
+      for (const fs::directory_entry& e : fs::directory_iterator(arg, ec))
+        if (e.path().extension() == ".toml") found.push_back(e.path().string());
+      if (found.empty()) return Fail(err, arg + ": the folder holds no scenario (*.toml)");
+      std::sort(found.begin(), found.end());
+      files.insert(files.end(), found.begin(), found.end());
+    } else {
+      files.push_back(arg);
+    }
+  }
+
+  CrashGuard guard(o.callLimit);
+  std::size_t width = 8;
+  for (const std::string& f : files) width = std::max(width, f.size());
+  std::fprintf(out, "%-6s  %-*s  %-40s  %s\n", "result", static_cast<int>(width), "scenario",
+               "happened", "expected");
+  int passed = 0, failed = 0, unchecked = 0, errors = 0;
+  auto summary = [&] {
+    std::string s = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
+    if (unchecked) s += ", " + std::to_string(unchecked) + " without [expect]";
+    if (errors) s += ", " + Count(errors, "error");
+    return s;
+  };
+  for (const std::string& file : files) {
+    const std::string lastWords =
+        "gamehost test: stopped by the crash in " + file + "; before it: " + summary() + "\n";
+    CrashGuard::SetLastWords(lastWords.c_str());
+    Scenario scenario;
+    std::vector<std::string> warnings;
+    auto row = [&](const char* result, const std::string& happened, const std::string& expected) {
+      std::fprintf(out, "%-6s  %-*s  %-40s  %s\n", result, static_cast<int>(width), file.c_str(),
+                   happened.c_str(), expected.c_str());
+    };
+    if (!LoadScenarioFile(file, scenario, error)) {
+      ++errors;
+      row("error", "", "");
+      std::fprintf(out, "          %s\n", error.c_str());
+      continue;
+    }
+    Session session;
+    session.host.keepEvents = false;
+    session.host.onWarning = [&warnings](const std::string& text) { warnings.push_back(text); };
+    if (!session.Start(modulePath, scenario, error)) {
+      ++errors;
+      row("error", "", "");
+      std::fprintf(out, "          %s\n", error.c_str());
+      continue;
+    }
+    while (session.host.world.tick < scenario.ticks && !session.stopped() &&
+           !session.host.HasOutcome())
+      session.PlayTick();
+    for (const std::string& w : AuthorWarnings(session)) warnings.push_back(w);
+    const std::string happened = DescribeOutcome(session.host.record);
+    if (!scenario.expect.given) {
+      ++unchecked;
+      row("-", happened, "(no [expect])");
+    } else {
+      const Verdict v = CheckExpectation(scenario.expect, session.host.record);
+      row(v.held ? "pass" : "FAIL", happened, DescribeExpectation(scenario.expect));
+      (v.held ? passed : failed) += 1;
+      for (const std::string& f : v.failures) std::fprintf(out, "          %s\n", f.c_str());
+    }
+    for (const std::string& w : warnings) std::fprintf(out, "          warning: %s\n", w.c_str());
+  }
+  std::fprintf(out, "%s\n", summary().c_str());
+  if (errors) return ExitBadInput;
+  return failed ? ExitExpectation : ExitOk;
 }
 
 }  // namespace gamehost

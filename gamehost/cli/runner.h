@@ -1,27 +1,60 @@
-// `gamehost run`: plays a scenario against a module and tells a person what happened.
+// `gamehost run` and `gamehost test`: play scenarios against a module and tell a person what
+// happened, and whether it was what the scenario expects.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/course.h"
 
 namespace gamehost {
 
+constexpr const char* Version = "gamehost 1.1 (saved games of format 2)";
+
+// Exit codes besides these: 2 an [expect] not held (cli/expect.h), 3 the transcript differs from
+// --compare's (cli/compare.h), 4 a loaded game went its own way (cli/check_saves.h), 5 the module
+// crashed, 6 a call into it did not return in time (game/crash_guard.h).
+constexpr int ExitOk = 0;
+constexpr int ExitBadInput = 1;
+
+struct SaveAt {
+  std::int64_t tick;  // after this tick
+  std::string path;
+};
+
 struct RunOptions {
   std::string modulePath;
   std::string scenarioPath;  // empty: the module's built-in default scenario
-  std::string tracePath;     // empty: no transcript
-  std::int64_t ticks = -1;   // -1: as long as the scenario says
-  std::int64_t saveAt = -1;  // save after this tick
-  std::string savePath;
+  std::string tracePath;     // empty: no transcript; "-": stdout (the report goes to stderr)
+  std::int64_t ticks = -1;   // -1: as long as the scenario says; else at most this many more
+  std::vector<SaveAt> saves;
   std::string loadPath;      // go on from this saved game
   bool keepPlaying = false;  // do not stop at the first outcome
   CourseOptions course;      // the timeline table and the picture
+  int callLimit = 10;        // seconds a call into the module may take; 0: no limit
+  bool crashGuard = true;    // catch the module's crashes and hangs (benchmarks compare without)
+  std::string comparePath;   // a transcript this run's must match
+  std::int64_t checkSavesEvery = 0;  // 0: no save check
 };
 
-// The exit code: 0 when the scenario ran, 1 on bad input (one line on err).
 int RunGame(const RunOptions& options, std::FILE* out, std::FILE* err);
+
+struct TestOptions {
+  std::string modulePath;
+  std::vector<std::string> scenarios;  // files, or folders of *.toml
+  int callLimit = 10;
+};
+
+int RunTests(const TestOptions& options, std::FILE* out, std::FILE* err);
+
+// The path to hand to the platform loader: a bare file name means the file in the current
+// folder, never one found on the loader's search path.
+std::string LoaderPath(const std::string& path);
+
+// A whole number in decimal digits only, from lo to hi. False with error saying why.
+bool ParseDecimal(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t& value,
+                  std::string& error);
 
 }  // namespace gamehost

@@ -494,10 +494,41 @@ void ReadScript(const toml::table& t, Scenario& s) {
   s.world.scripts.push_back(std::move(script));
 }
 
+// [expect]: outcome, by_tick, by_time, pages, messages, no_pages, no_messages.
+void ReadExpect(const toml::table& t, Scenario& s) {
+  const std::string ctx = "[expect]";
+  CheckKeys(t, {"outcome", "by_tick", "by_time", "pages", "messages", "no_pages", "no_messages"},
+            ctx);
+  Expectation& e = s.expect;
+  e.given = true;
+  if (t.contains("outcome")) {
+    const std::string outcome = String(t, "outcome", ctx, t);
+    if (outcome == "victory")
+      e.outcome = Expectation::Outcome::Victory;
+    else if (outcome == "defeat")
+      e.outcome = Expectation::Outcome::Defeat;
+    else if (outcome == "none")
+      e.outcome = Expectation::Outcome::None;
+    else
+      Fail(*t.get("outcome"), "'outcome' in [expect] must be \"victory\", \"defeat\" or \"none\"");
+  }
+  e.byTick = Integer(t, "by_tick", 0, 1, s.ticks, ctx);
+  e.byTime = Integer(t, "by_time", -1, 0, INT32_MAX, ctx);
+  if ((t.contains("by_tick") || t.contains("by_time")) &&
+      (e.outcome == Expectation::Outcome::None || e.outcome == Expectation::Outcome::Any))
+    Fail(t, "'by_tick' and 'by_time' in [expect] need 'outcome' \"victory\" or \"defeat\"");
+  e.pages = StringList(t, "pages", ctx);
+  e.messages = StringList(t, "messages", ctx);
+  e.noPages = StringList(t, "no_pages", ctx);
+  e.noMessages = StringList(t, "no_messages", ctx);
+}
+
 void ReadScenario(const toml::table& root, Scenario& s) {
   if (root.empty()) Fail(root, "the scenario is empty: it sets nothing, not even a map");
-  CheckKeys(root, {"name", "ticks", "world", "rules", "data", "zone", "group", "event", "script"},
-            "the scenario");
+  CheckKeys(
+      root,
+      {"name", "ticks", "world", "rules", "data", "zone", "group", "event", "script", "expect"},
+      "the scenario");
   s.name = String(root, "name", "the scenario", root, false);
   s.ticks = Integer(root, "ticks", 50000, 1, 100000000, "the scenario");
   if (const toml::node* n = root.get("world")) ReadWorld(AsTable(*n, "[world]"), s);
@@ -507,6 +538,7 @@ void ReadScenario(const toml::table& root, Scenario& s) {
   for (const toml::table* t : Tables(root, "group", "the scenario")) ReadGroup(*t, s);
   for (const toml::table* t : Tables(root, "event", "the scenario")) ReadEvent(*t, s);
   for (const toml::table* t : Tables(root, "script", "the scenario")) ReadScript(*t, s);
+  if (const toml::node* n = root.get("expect")) ReadExpect(AsTable(*n, "[expect]"), s);
   std::stable_sort(s.timeline.begin(), s.timeline.end(),
                    [](const TimelineEvent& a, const TimelineEvent& b) { return a.tick < b.tick; });
 }

@@ -32,6 +32,17 @@ struct TimelineEvent {
   std::vector<UnitBatch> units;  // added
 };
 
+// [expect]: what a run of the scenario must show. Checked by `gamehost run` and `gamehost test`.
+struct Expectation {
+  enum class Outcome { Any, Victory, Defeat, None };
+  bool given = false;                        // the scenario has an [expect] table
+  Outcome outcome = Outcome::Any;            // the first outcome the module declares
+  std::int64_t byTick = 0;                   // the outcome comes at this tick or earlier; 0: any
+  std::int64_t byTime = -1;                  // ... at this game time or earlier; -1: any
+  std::vector<std::string> pages, messages;  // each shown at least once
+  std::vector<std::string> noPages, noMessages;  // none of these shown
+};
+
 struct Scenario {
   std::string name;
   std::string source;                   // file name, for messages
@@ -39,6 +50,7 @@ struct Scenario {
   World world;                          // as the game starts
   std::vector<TimelineEvent> timeline;  // in tick order
   std::int64_t units = 0;               // placed by the map and by add events, in all
+  Expectation expect;
 };
 
 // On failure returns false and sets error to one line: "FILE:LINE: what is wrong".

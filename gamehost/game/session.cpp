@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "game/crash_guard.h"
+
 namespace gamehost {
 
 Session::~Session() {
@@ -18,7 +20,11 @@ bool Session::Start(const std::string& modulePath, const Scenario& s, std::strin
   stopped_ = false;
   SetActiveHost(&host);
   std::srand(1);  // a new game draws the runtime's sequence from its start
-  if (!module.Load(modulePath)) {
+  EnterModule(&host, moduleName.c_str(), "OnInit");
+  const bool loaded = module.Load(modulePath);
+  LeaveModule();
+  loadCalls = host.calls;
+  if (!loaded) {
     error = modulePath + ": " + module.error();
     return false;
   }
@@ -37,7 +43,9 @@ void Session::PlayTick() {
   }
   SetActiveHost(&host);
   SetModuleRunning(true);
+  EnterModule(&host, moduleName.c_str(), "ProcessScenary");
   module.processScenary()();
+  LeaveModule();
   SetModuleRunning(false);
   host.world.Step();
 }

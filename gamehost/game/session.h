@@ -38,6 +38,7 @@ class Session {
   Scenario scenario;
   std::string moduleName;
   RunFiles files;  // what the run reads and writes; a save may replace none of its inputs
+  std::int64_t loadCalls = 0;  // host calls the module made while it loaded
 
  private:
   std::size_t nextEvent_ = 0;

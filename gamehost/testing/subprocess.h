@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -84,8 +85,11 @@ inline std::vector<std::string> AsUnprivilegedUser(std::vector<std::string> argv
   return argv;
 }
 
-// Runs argv[0] with the arguments, waits for it, and returns how it ended and what it wrote.
-inline ProcessResult RunProcess(const std::vector<std::string>& argv) {
+// Runs argv[0] with the arguments, waits for it, and returns how it ended and what it wrote. In
+// folder cwd, if one is given; a run longer than timeoutSeconds (if not 0) is killed, and its
+// result says so in err.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = {},
+                                int timeoutSeconds = 0) {
   ProcessResult result;
   ScratchDir scratch;
   const std::string outPath = scratch.File("stdout"), errPath = scratch.File("stderr");
@@ -95,6 +99,7 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv) {
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -107,7 +112,19 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv) {
   }
   int status = 0;
   struct rusage usage {};
-  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  bool killed = false;
+  for (int waited = 0;; ++waited) {
+    pid_t done = wait4(pid, &status, timeoutSeconds > 0 ? WNOHANG : 0, &usage);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (done == 0) {
+      if (waited >= timeoutSeconds * 100) {
+        kill(pid, SIGKILL);
+        killed = true;
+        timeoutSeconds = 0;
+        continue;
+      }
+      usleep(10000);
+    }
   }
   result.peakMemoryKb = usage.ru_maxrss;
   result.exited = WIFEXITED(status);
@@ -115,6 +132,7 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv) {
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);
+  if (killed) result.err += "(killed: it ran longer than the test allows)\n";
   return result;
 }
 

@@ -142,11 +142,11 @@ TEST_F(BadInput, OneLineNamingTheFileAndTheProblem) {
       {"a save tick of 0",
        {"run", probe, "--save-at", "0", dir.File("x.save")},
        "",
-       "TICK must be 1 or more"},
+       "--save-at: TICK: must be from 1 to 100000000, not 0"},
       {"a save tick with more after the number",
        {"run", probe, "--scenario", scenario, "--save-at", "5x", dir.File("x.save")},
        "",
-       "TICK must be a whole number"},
+       "'5x' is not a whole number in decimal digits"},
       {"a save tick that the game never reaches",
        {"run", probe, "--scenario", scenario, "--save-at", "13", dir.File("late.save")},
        dir.File("late.save"),
@@ -212,7 +212,7 @@ TEST(Cli, ACodeTheGameDataLacksIsOneWarningAndTheRunGoesOn) {
   EXPECT_EQ(r.ErrLines(),
             std::vector<std::string>{"gamehost: warning: the module registers unit type \"Horse\", "
                                      "which the scenario's game data lacks"});
-  EXPECT_NE(r.out.find("no outcome after 12 ticks"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("no outcome after tick 12"), std::string::npos) << r.out;
 }
 
 // The probe shows its registered tick count and running sum each tick: after a load, they go

@@ -39,8 +39,12 @@ std::string Outcome(const ProcessResult& r) {
 // What a run showed from game time `from` on, as it printed it.
 std::vector<std::string> Shown(const ProcessResult& r, long from) {
   std::vector<std::string> shown;
-  for (const std::string& l : r.OutLines())
-    if (l.rfind("  time ", 0) == 0 && std::stol(l.substr(7)) >= from) shown.push_back(l);
+  for (const std::string& l : r.OutLines()) {
+    const std::string::size_type at = l.find("  game time ");
+    if (l.rfind("  tick ", 0) == 0 && at != std::string::npos &&
+        std::stol(l.substr(at + 12)) >= from)
+      shown.push_back(l);
+  }
   return shown;
 }
 
@@ -49,7 +53,8 @@ std::vector<std::string> Pages(const ProcessResult& r) {
   std::vector<std::string> pages;
   for (const std::string& l : r.OutLines()) {
     std::string::size_type at = l.find(" page ");
-    if (at != std::string::npos) pages.push_back(l.substr(l.find('#', at)));
+    if (l.rfind("  tick ", 0) == 0 && at != std::string::npos)
+      pages.push_back(l.substr(l.find('#', at)));
   }
   return pages;
 }
@@ -82,7 +87,7 @@ TEST(Clash5Play, ALoadedGameGoesOnLikeTheUnbrokenOne) {
   EXPECT_EQ(Outcome(rest), Outcome(unbroken));
   std::vector<std::string> shown = Shown(rest, SaveTick);
   ASSERT_FALSE(shown.empty()) << rest.out;
-  EXPECT_EQ(shown.front(), "  time    20001  message  #TEXT0");
+  EXPECT_EQ(shown.front(), "  tick   20002  game time   20001  message  #TEXT0");
   EXPECT_EQ(shown, Shown(unbroken, SaveTick));
   std::vector<std::string> expected = TraceAfter(dir.File("whole.trace"), SaveTick);
   ASSERT_GT(expected.size(), 1000u);

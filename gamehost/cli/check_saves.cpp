@@ -1,0 +1,148 @@
+#include "cli/check_saves.h"
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "boundary/crt_rand.h"
+#include "game/save_game.h"
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace gamehost {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "@N" numbers an address by when the transcript first saw it, and the two games have seen
+// different addresses before: each side is numbered anew by first use within the stretch.
+std::vector<std::string> Renumbered(const std::vector<std::string>& lines) {
+  std::map<std::string, int> numbers;
+  std::vector<std::string> out;
+  out.reserve(lines.size());
+  for (const std::string& line : lines) {
+    std::string text;
+    for (std::size_t i = 0; i < line.size();) {
+      if (line[i] != '@' || i + 1 >= line.size() ||
+          !std::isdigit(static_cast<unsigned char>(line[i + 1]))) {
+        text += line[i++];
+        continue;
+      }
+      std::size_t end = i + 1;
+      while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+      auto found = numbers.emplace(line.substr(i, end - i), static_cast<int>(numbers.size()) + 1);
+      text += "@" + std::to_string(found.first->second);
+      i = end;
+    }
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+
+}  // namespace
+
+SaveCheck::~SaveCheck() {
+  std::error_code ignored;
+  if (!copyDir_.empty()) fs::remove_all(copyDir_, ignored);
+}
+
+bool SaveCheck::Prepare(const std::string& modulePath, const Scenario& scenario, std::int64_t every,
+                        std::string& error) {
+  scenario_ = scenario;
+  every_ = every;
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  for (int attempt = 0; attempt < 100 && copyDir_.empty() && !ec; ++attempt) {
+    fs::path dir =
+        base / ("gamehost-check-saves-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
+    if (fs::create_directory(dir, ec)) copyDir_ = dir.string();
+  }
+  if (copyDir_.empty()) {
+    error = "--check-saves: cannot make a folder for a second copy of the module";
+    return false;
+  }
+  // The same file name: a save names its module by it.
+  copyPath_ = (fs::path(copyDir_) / fs::path(modulePath).filename()).string();
+  if (!fs::copy_file(modulePath, copyPath_, ec)) {
+    error = "--check-saves: cannot copy " + modulePath + " into " + copyDir_;
+    return false;
+  }
+  return true;
+}
+
+void SaveCheck::Line(const std::string& line) {
+  if (snapped_) lines_.push_back(line);
+}
+
+void SaveCheck::Snapshot(const Session& game) {
+  snapText_ = SaveGameText(game);
+  snapTick_ = game.host.world.tick;
+  snapped_ = true;
+  lines_.clear();
+}
+
+bool SaveCheck::AfterTick(Session& game) {
+  const std::int64_t tick = game.host.world.tick;
+  if (snapped_ && tick - snapTick_ >= every_ && !Verify(game)) return false;
+  if (tick % every_ == 0) Snapshot(game);
+  return true;
+}
+
+void SaveCheck::Finish(Session& game) {
+  if (snapped_ && !differs() && game.host.world.tick > snapTick_) Verify(game);
+  snapped_ = false;
+}
+
+bool SaveCheck::Verify(Session& game) {
+  ++checks_;
+  const std::uint32_t randOfGame = CrtRandState();
+  const std::int64_t ticks = game.host.world.tick - snapTick_;
+  const std::string saveName = "the game saved after tick " + std::to_string(snapTick_);
+  std::vector<std::string> loadedLines;
+  std::string error;
+  {
+    Session loaded;
+    loaded.host.keepEvents = false;
+    loaded.host.onWarning = [](const std::string&) {};
+    if (!loaded.Start(copyPath_, scenario_, error) ||
+        !LoadGameText(loaded, snapText_, saveName, error)) {
+      difference_ = "saves: " + saveName + " does not load into a fresh module: " + error + "\n";
+    } else {
+      loaded.host.transcript.ToMemory();
+      for (std::int64_t i = 0; i < ticks && !loaded.stopped(); ++i) loaded.PlayTick();
+      loadedLines = loaded.host.transcript.lines();
+    }
+  }
+  SetActiveHost(&game.host);
+  SetCrtRandState(randOfGame);
+  if (!difference_.empty()) return false;
+
+  const std::vector<std::string> a = Renumbered(lines_), b = Renumbered(loadedLines);
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  if (n == a.size() && n == b.size()) return true;
+  // The tick of the line, and which call of that tick it is.
+  const std::string& at = n < lines_.size() ? lines_[n] : loadedLines[n];
+  const std::string tick = at.substr(0, at.find(' '));
+  std::size_t call = 1;
+  for (std::size_t i = n; i > 0 && lines_[i - 1].compare(0, tick.size() + 1, tick + " ") == 0; --i)
+    ++call;
+  difference_ = "saves: " + saveName + ", loaded into a fresh module, differs from the unbroken " +
+                "game at tick " + tick + ", host call " + std::to_string(call) + " of the tick\n";
+  difference_ += "  unbroken: " + (n < lines_.size() ? lines_[n] : "(no more calls)") + "\n";
+  difference_ +=
+      "  loaded:   " + (n < loadedLines.size() ? loadedLines[n] : "(no more calls)") + "\n";
+  return false;
+}
+
+std::string SaveCheck::Report() const {
+  return difference_;
+}
+
+}  // namespace gamehost
