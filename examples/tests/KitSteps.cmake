@@ -47,6 +47,6 @@ function(kit_expect_line what text line)
 endfunction()
 
 # What the example's scenario shows: the greeting at game time 100, the victory at 451.
-set(KIT_HELLO_GREETING "  time      100  message  #HELLO")
+set(KIT_HELLO_GREETING "  tick     101  game time     100  message  #HELLO")
 set(KIT_HELLO_RESULT
-  "result: victory for local nation 0 at game time 451 (tick 452); 0 pages, 1 message")
+  "result: victory for local nation 0 at tick 452, game time 451; 0 pages, 1 message")

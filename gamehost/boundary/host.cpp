@@ -181,8 +181,7 @@ void Host::NoteTriggerRead(std::int32_t trigger) {
 }
 
 void Host::NoteTriggerSet(std::int32_t trigger, std::int32_t value) {
-  if (value != 0 && trigger >= 0 &&
-      trigger < static_cast<std::int32_t>(triggersSetByModule.size()))
+  if (value != 0 && trigger >= 0 && trigger < static_cast<std::int32_t>(triggersSetByModule.size()))
     triggersSetByModule.set(static_cast<std::size_t>(trigger));
 }
 

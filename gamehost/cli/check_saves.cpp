@@ -76,8 +76,8 @@ bool SaveCheck::Prepare(const std::string& modulePath, const Scenario& scenario,
   return true;
 }
 
-void SaveCheck::Line(const std::string& line) {
-  if (snapped_) lines_.push_back(line);
+void SaveCheck::Line(std::string_view line) {
+  if (snapped_) lines_.emplace_back(line);
 }
 
 void SaveCheck::Snapshot(const Session& game) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/scenario.h"
@@ -28,7 +29,7 @@ class SaveCheck {
   bool Prepare(const std::string& modulePath, const Scenario& scenario, std::int64_t every,
                std::string& error);
   // Each line of the unbroken game's transcript.
-  void Line(const std::string& line);
+  void Line(std::string_view line);
   // After each tick of the unbroken game; false once a difference is found.
   bool AfterTick(Session& game);
   // The unbroken game is over: checks what it played since the last save.

@@ -31,17 +31,17 @@ std::string_view TranscriptComparison::GoldenLine(std::size_t i) const {
   return std::string_view(text_).substr(from, to - from);
 }
 
-void TranscriptComparison::Line(const std::string& line) {
+void TranscriptComparison::Line(std::string_view line) {
   const std::size_t index = seen_++;
   if (differs_) {
-    if (actual_.size() <= Context) actual_.push_back(line);
+    if (actual_.size() <= Context) actual_.emplace_back(line);
     return;
   }
   const std::size_t golden = starts_.size() - 1;
   if (index < golden && GoldenLine(index) == line) return;
   differs_ = true;
   at_ = index;
-  actual_.push_back(line);
+  actual_.emplace_back(line);
 }
 
 void TranscriptComparison::Finish() {

@@ -15,7 +15,7 @@ class TranscriptComparison {
   // Reads the saved transcript; false with a one-line error when it cannot.
   bool Open(const std::string& path, std::string& error);
   // Each line of the run's transcript, in order.
-  void Line(const std::string& line);
+  void Line(std::string_view line);
   // The run is over: lines the saved transcript has beyond it are a difference too.
   void Finish();
   bool differs() const { return differs_; }

@@ -376,11 +376,11 @@ TEST(CheckSaves, ASaveOfTheOldFormatIsRefusedInOneLine) {
                       dir.File("new.save")})
                 .exitCode,
             0);
-  // The same game as format 1 wrote it: no host line, and sealed again.
+  // The same game as format 2 wrote it: no host line, and sealed again.
   std::string text = ReadFile(dir.File("new.save"));
-  ASSERT_EQ(text.rfind("gamehost-save 2\n", 0), 0u);
+  ASSERT_EQ(text.rfind("gamehost-save 3\n", 0), 0u);
   std::string body = text.substr(0, text.rfind("\nend "));
-  body.replace(0, 15, "gamehost-save 1");
+  body.replace(0, 15, "gamehost-save 2");
   const std::string::size_type host = body.find("\nhost_rand ");
   ASSERT_NE(host, std::string::npos);
   body.erase(host, body.find('\n', host + 1) - host);
@@ -390,10 +390,11 @@ TEST(CheckSaves, ASaveOfTheOldFormatIsRefusedInOneLine) {
   ProcessResult r = Gamehost({"run", REMEMBERING_MODULE, "--scenario", scenario, "--load", old});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.ErrLines(),
-            std::vector<std::string>{"gamehost: " + old +
-                                     ": saved by an older gamehost (save format 1, without the "
-                                     "host's random sequence); play the game to that tick and "
-                                     "save it again"});
+            std::vector<std::string>{
+                "gamehost: " + old +
+                ": saved by an older gamehost (save format 2); this one reads format 3, which also "
+                "carries the host's random sequence: play the game to that tick and save it "
+                "again"});
 }
 
 // ---- warnings for the author ------------------------------------------------------------------
