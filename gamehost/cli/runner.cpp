@@ -77,9 +77,9 @@ std::vector<std::string> AuthorWarnings(const Session& session) {
   std::bitset<256> set = h.triggersSetByModule;
   for (std::size_t t = 0; t < set.size(); ++t)
     if (session.scenario.world.triggers[t]) set.set(t);
+  // An event that clears a trigger names it too: the scenario means it to stay off.
   for (const TimelineEvent& e : session.scenario.timeline)
-    if (e.action == TimelineEvent::Action::SetTrigger && e.value)
-      set.set(static_cast<std::size_t>(e.trigger));
+    if (e.action == TimelineEvent::Action::SetTrigger) set.set(static_cast<std::size_t>(e.trigger));
   const std::bitset<256> unset = h.triggersRead & ~set;
   if (unset.any()) {
     std::string list;

@@ -415,13 +415,13 @@ TEST(Warnings, EachOnceAtTheEndOfTheRun) {
         "call OnInit?",
         "gamehost: warning: the module passes GetTotalAmount0 a reference that no registration "
         "filled (first at tick 1)"}},
-      {"triggers never set",
+      {"triggers never set (one cleared by an event is meant to stay off)",
        FAULTY_MODULE,
        Map(5, "", "[[event]]\ntick = 2\ntrigger = 207\nvalue = 0\n"),
        {},
-       {"gamehost: warning: the module reads triggers 207 and 208, which neither the scenario nor "
-        "its events nor the module ever set"}},
-      {"triggers set by an event",
+       {"gamehost: warning: the module reads trigger 208, which neither the scenario nor its "
+        "events nor the module ever set"}},
+      {"triggers set by events, later",
        FAULTY_MODULE,
        Map(5, "", "[[event]]\ntick = 2\ntrigger = 207\n[[event]]\ntick = 2\ntrigger = 208\n"),
        {},
