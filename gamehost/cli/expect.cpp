@@ -70,9 +70,14 @@ Verdict CheckExpectation(const Expectation& x, const RunRecord& record) {
       fail(std::string("expected ") + OutcomeWord(wanted) + ", but there was no outcome");
     else if (first->kind != wanted)
       fail(std::string("expected ") + OutcomeWord(wanted) + ", but " + DescribeOutcome(record));
-    else if ((x.byTick > 0 && first->tick > x.byTick) || (x.byTime >= 0 && first->time > x.byTime))
-      fail("expected " + DescribeExpectation(Expectation{true, x.outcome, x.byTick, x.byTime}) +
-           ", but " + DescribeOutcome(record));
+    else if ((x.byTick > 0 && first->tick > x.byTick) ||
+             (x.byTime >= 0 && first->time > x.byTime)) {
+      Expectation when;  // the outcome and its deadline, without the keys
+      when.outcome = x.outcome;
+      when.byTick = x.byTick;
+      when.byTime = x.byTime;
+      fail("expected " + DescribeExpectation(when) + ", but " + DescribeOutcome(record));
+    }
   }
   auto shown = [](const std::set<std::string>& seen, const std::string& key) {
     return seen.count(key) > 0;
