@@ -76,14 +76,14 @@ void SetResult(Course& c, const World& world, bool stopped) {
     c.resultTick = e.tick;
     c.resultTime = e.time;
     c.result = c.resultKind + " for local nation " + std::to_string(world.localNation) +
-               " at game time " + std::to_string(e.time) + " (tick " + std::to_string(e.tick) + ")";
+               " at tick " + std::to_string(e.tick) + ", game time " + std::to_string(e.time);
     return;
   }
   c.resultKind = "none";
   c.resultTick = world.tick;
   c.resultTime = world.time;
-  c.result = "no outcome after " + std::to_string(world.tick) + " ticks (game time " +
-             std::to_string(world.time) + ")" + (stopped ? ", stopped by the scenario" : "");
+  c.result = "no outcome after tick " + std::to_string(world.tick) + ", game time " +
+             std::to_string(world.time) + (stopped ? ", stopped by the scenario" : "");
 }
 
 // As the transcript is written: never through a link, nor over anything but a file.

@@ -166,9 +166,9 @@ struct PrintedResult {
 PrintedResult ResultOf(const std::string& out) {
   std::smatch m;
   static const std::regex outcome(
-      "result: (victory|defeat) for local nation \\d+ at game time (\\d+) \\(tick (\\d+)\\)");
-  static const std::regex none("result: no outcome after (\\d+) ticks \\(game time (\\d+)\\)");
-  if (std::regex_search(out, m, outcome)) return {m[1], m[3], m[2]};
+      "result: (victory|defeat) for local nation \\d+ at tick (\\d+), game time (\\d+)");
+  static const std::regex none("result: no outcome after tick (\\d+), game time (\\d+)");
+  if (std::regex_search(out, m, outcome)) return {m[1], m[2], m[3]};
   if (std::regex_search(out, m, none)) return {"none", m[1], m[2]};
   return {"?", "?", "?"};
 }

@@ -88,7 +88,8 @@ TEST_P(Picture, DrawsTheGameReadably) {
   }
 
   // A mark for each page, message and outcome printed, at its time.
-  static const std::regex shown("  time +(\\d+)  (page|message|victory|defeat) +(\\S*)");
+  static const std::regex shown(
+      "  tick +\\d+  game time +(\\d+)  (page|message|victory|defeat) +(\\S*)");
   const std::string out = run.out;
   int printed = 0;
   for (std::sregex_iterator m(out.begin(), out.end(), shown), end; m != end; ++m) {
@@ -111,13 +112,13 @@ TEST_P(Picture, DrawsTheGameReadably) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(
       out, m,
-      std::regex("result: (victory|defeat) for local nation \\d+ at game time (\\d+) "
-                 "\\(tick (\\d+)\\)")))
+      std::regex("result: (victory|defeat) for local nation \\d+ at tick (\\d+), game time "
+                 "(\\d+)")))
       << out;
   EXPECT_EQ(table.Cell(last, "kind"), "result");
   EXPECT_EQ(table.Cell(last, "key"), m[1]);
-  EXPECT_EQ(table.Cell(last, "time"), m[2]);
-  EXPECT_EQ(table.Cell(last, "tick"), m[3]);
+  EXPECT_EQ(table.Cell(last, "tick"), m[2]);
+  EXPECT_EQ(table.Cell(last, "time"), m[3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, Picture, ::testing::ValuesIn(BundledScenarios()),
