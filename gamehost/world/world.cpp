@@ -106,7 +106,7 @@ UnitId World::AddUnit(Unit unit, int group) {
   if (unit.building)
     for (const auto& [nation, collector] : buildingCollectors)
       if (nation != unit.nation) groups[collector].units.push_back(unit.id);
-  if (CountsFresh()) CountUnit(unit, unit.x, unit.y, +1, true);
+  if (CountsFresh()) CountUnit(unit, unit.x, unit.y, +1);
   if (unit.hasOrder) ListMover(unit);
   Changed();
   return unit.id;
@@ -123,7 +123,7 @@ const Unit* World::FindUnit(UnitId id) const {
 }
 
 void World::Die(Unit& u) {
-  if (CountsFresh()) CountUnit(u, u.x, u.y, -1, true);
+  if (CountsFresh()) CountUnit(u, u.x, u.y, -1);
   u.alive = false;
   if (u.inside) {
     Unit& b = units[u.inside - 1];
@@ -310,6 +310,7 @@ void World::Recount() const {
   c.zones = zones.size();
   c.inZone.assign(zones.size() * CachedNations, 0);
   c.ofType.clear();
+  c.ofNation.clear();
   // The cells cover the zones' bounding squares; a grid of at most 2^16 cells.
   std::int64_t minX = 0, minY = 0, maxX = -1, maxY = -1;
   for (const Zone& z : zones) {
@@ -324,9 +325,10 @@ void World::Recount() const {
   c.zonesNear.clear();
   c.columns = c.rows = 0;
   if (maxX >= minX) {
-    std::int64_t cell = 256;
-    while ((maxX - minX) / cell + 1 > 256 || (maxY - minY) / cell + 1 > 256) cell *= 2;
-    c.cell = static_cast<std::int32_t>(std::min<std::int64_t>(cell, INT32_MAX));
+    int shift = 8;  // cells of 256 map units, or larger for a wide spread of zones
+    while ((maxX - minX) >> shift >= 256 || (maxY - minY) >> shift >= 256) ++shift;
+    const std::int64_t cell = std::int64_t{1} << shift;
+    c.shift = shift;
     c.originX = static_cast<std::int32_t>(std::clamp<std::int64_t>(minX, INT32_MIN, INT32_MAX));
     c.originY = static_cast<std::int32_t>(std::clamp<std::int64_t>(minY, INT32_MIN, INT32_MAX));
     c.columns = static_cast<std::int32_t>((maxX - c.originX) / cell + 1);
@@ -345,23 +347,34 @@ void World::Recount() const {
   }
   counted_ = revision;
   for (const Unit& u : units)
-    if (u.alive) CountUnit(u, u.x, u.y, +1, true);
+    if (u.alive) CountUnit(u, u.x, u.y, +1);
 }
 
-void World::CountUnit(const Unit& u, std::int32_t x, std::int32_t y, int change, bool type) const {
-  Counts& c = counts_;
-  if (type) c.ofType[std::int64_t{u.type} * (std::int64_t{1} << 32) + u.nation] += change;
-  if (u.nation < 0 || u.nation >= CachedNations || c.columns == 0) return;
-  const std::int64_t col = (std::int64_t{x} - c.originX), row = (std::int64_t{y} - c.originY);
-  if (col < 0 || row < 0) return;
-  if (col / c.cell >= c.columns || row / c.cell >= c.rows) return;
-  for (int z : c.zonesNear[static_cast<std::size_t>(row / c.cell * c.columns + col / c.cell)]) {
-    const Zone& zone = zones[z];
+const std::vector<int>* World::ZonesAt(std::int32_t x, std::int32_t y) const {
+  const Counts& c = counts_;
+  const std::int64_t col = (std::int64_t{x} - c.originX) >> c.shift;
+  const std::int64_t row = (std::int64_t{y} - c.originY) >> c.shift;
+  if (col < 0 || row < 0 || col >= c.columns || row >= c.rows) return nullptr;
+  const std::vector<int>& nearby = c.zonesNear[static_cast<std::size_t>(row * c.columns + col)];
+  return nearby.empty() ? nullptr : &nearby;
+}
+
+void World::CountInZones(const Unit& u, std::int32_t x, std::int32_t y, int change,
+                         const std::vector<int>* nearby) const {
+  if (!nearby || u.nation < 0 || u.nation >= CachedNations) return;
+  for (int z : *nearby) {
+    const Zone& zone = zones[static_cast<std::size_t>(z)];
     std::int64_t dx = x - zone.x, dy = y - zone.y;
     if (dx * dx + dy * dy <= std::int64_t{zone.radius} * zone.radius)
-      c.inZone[static_cast<std::size_t>(z) * CachedNations + static_cast<std::size_t>(u.nation)] +=
-          change;
+      counts_.inZone[static_cast<std::size_t>(z) * CachedNations +
+                     static_cast<std::size_t>(u.nation)] += change;
   }
+}
+
+void World::CountUnit(const Unit& u, std::int32_t x, std::int32_t y, int change) const {
+  counts_.ofType[std::int64_t{u.type} * (std::int64_t{1} << 32) + u.nation] += change;
+  counts_.ofNation[u.nation] += change;
+  CountInZones(u, x, y, change, ZonesAt(x, y));
 }
 
 std::int32_t World::CountInZone(int zone, std::int32_t nation) const {
@@ -451,8 +464,10 @@ void World::ListMover(const Unit& u) {
   if (listed_.size() <= static_cast<std::size_t>(u.id)) listed_.resize(units.size() + 1, false);
   if (listed_[static_cast<std::size_t>(u.id)]) return;
   listed_[static_cast<std::size_t>(u.id)] = true;
-  if (!movers_.empty() && movers_.back() > u.id) moversSorted_ = false;
-  movers_.push_back(u.id);
+  if (!movers_.empty() && movers_.back() > u.id)
+    joining_.push_back(u.id);  // merged in at the next step
+  else
+    movers_.push_back(u.id);
 }
 
 void World::Move() {
@@ -460,17 +475,24 @@ void World::Move() {
   countsRead_ = false;
   if (moversAt_ != revision) {
     movers_.clear();
+    joining_.clear();
     listed_.assign(units.size() + 1, false);
     for (const Unit& u : units)
-      if (u.alive && u.hasOrder) {
+      if (u.alive && u.hasOrder && !u.engaged && !u.inside) {
         movers_.push_back(u.id);
         listed_[static_cast<std::size_t>(u.id)] = true;
       }
     moversAt_ = revision;
   }
   // Walk in unit order, as the rules say: who enters a building first gets the room.
-  if (!moversSorted_) std::sort(movers_.begin(), movers_.end());
-  moversSorted_ = true;
+  if (!joining_.empty()) {
+    std::sort(joining_.begin(), joining_.end());
+    const std::size_t before = movers_.size();
+    movers_.insert(movers_.end(), joining_.begin(), joining_.end());
+    std::inplace_merge(movers_.begin(), movers_.begin() + static_cast<std::ptrdiff_t>(before),
+                       movers_.end());
+    joining_.clear();
+  }
   const bool fresh = CountsFresh();
   bool moved = false;
   std::size_t kept = 0;
@@ -486,12 +508,24 @@ void World::Move() {
         u.hasOrder = false;
         if (u.entering) Enter(u);
       } else {
-        u.x += static_cast<std::int32_t>(dx * u.speed / dist);
-        u.y += static_cast<std::int32_t>(dy * u.speed / dist);
+        const std::int64_t sx = dx * u.speed, sy = dy * u.speed;
+        if (sx >= INT32_MIN && sx <= INT32_MAX && sy >= INT32_MIN && sy <= INT32_MAX) {
+          // The same quotients in 32 bits, where a division costs a fraction of one in 64.
+          u.x += static_cast<std::int32_t>(sx) / dist;
+          u.y += static_cast<std::int32_t>(sy) / dist;
+        } else {
+          u.x += static_cast<std::int32_t>(sx / dist);
+          u.y += static_cast<std::int32_t>(sy / dist);
+        }
       }
       if (fresh && (u.x != fromX || u.y != fromY)) {
-        CountUnit(u, fromX, fromY, -1, false);
-        CountUnit(u, u.x, u.y, +1, false);
+        // Most steps start and end far from every zone: two lookups and nothing to count.
+        const std::vector<int>* before = ZonesAt(fromX, fromY);
+        const std::vector<int>* after = ZonesAt(u.x, u.y);
+        if (before || after) {
+          CountInZones(u, fromX, fromY, -1, before);
+          CountInZones(u, u.x, u.y, +1, after);
+        }
       }
       moved = true;
     }
@@ -503,6 +537,12 @@ void World::Move() {
   movers_.resize(kept);
   if (moved) Changed();
 }
+
+#if defined(__GNUC__)
+#define ADDON_INLINE __attribute__((always_inline))
+#else
+#define ADDON_INLINE
+#endif
 
 namespace {
 // Cells of a quarter of the combat range: in a crowd, the nearest enemy is found within a few
@@ -521,18 +561,20 @@ void World::Fight() {
   for (std::size_t i = 0; i < units.size(); ++i)
     if (units[i].alive && !units[i].inside) f.fighters.push_back(static_cast<std::int32_t>(i));
   if (f.fighters.empty()) return;
-  std::size_t tableSize = 16;
-  while (tableSize < 2 * f.fighters.size()) tableSize *= 2;
+  int tableBits = 4;
+  while ((std::size_t{1} << tableBits) < 2 * f.fighters.size()) ++tableBits;
+  const std::size_t tableSize = std::size_t{1} << tableBits;
   f.table.assign(tableSize, 0);
   f.points.clear();
   f.pointOf.resize(f.fighters.size());
   for (std::size_t k = 0; k < f.fighters.size(); ++k) {
     const Unit& u = units[static_cast<std::size_t>(f.fighters[k])];
-    std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(u.x)) << 32 |
-                       static_cast<std::uint32_t>(u.y)) *
-                      0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint32_t>(u.nation) * 0xC2B2AE3D27D4EB4Full;
-    std::size_t slot = static_cast<std::size_t>(h >> 17) & (tableSize - 1);
+    // The high bits of a multiplicative hash of all three, for the slot.
+    std::uint64_t h = static_cast<std::uint32_t>(u.x) * 0x9E3779B97F4A7C15ull ^
+                      static_cast<std::uint32_t>(u.y) * 0xC2B2AE3D27D4EB4Full ^
+                      static_cast<std::uint32_t>(u.nation) * 0x165667B19E3779F9ull;
+    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
+    std::size_t slot = static_cast<std::size_t>(h >> (64 - tableBits));
     for (;; slot = (slot + 1) & (tableSize - 1)) {
       std::int32_t p = f.table[slot] - 1;
       if (p < 0) {
@@ -564,28 +606,24 @@ void World::Fight() {
   // Cells of a quarter of the range where the points crowd, coarser where they are few and far
   // between: the grid never has many more cells than points, so a round stays linear in them.
   const std::int64_t most =
-      std::min<std::int64_t>(std::max<std::int64_t>(2 * f.points.size(), 16), 1 << 21);
+      std::min<std::int64_t>(std::max<std::int64_t>(4 * f.points.size(), 16), 1 << 21);
   while (span(maxX - minX) * span(maxY - minY) * nations > most) cell *= 2;
   const std::int64_t columns = span(maxX - minX), rows = span(maxY - minY);
   const std::size_t cells = static_cast<std::size_t>(columns * rows);
-  auto slotOf = [&f](std::int32_t nation) {
-    return static_cast<std::size_t>(std::find(f.slots.begin(), f.slots.end(), nation) -
-                                    f.slots.begin());
-  };
-  auto cellOf = [&](const FightPoint& p) {
-    return static_cast<std::size_t>((p.y - minY) / cell * columns + (p.x - minX) / cell);
-  };
+  for (FightPoint& p : f.points) {
+    p.slot = static_cast<std::uint32_t>(std::find(f.slots.begin(), f.slots.end(), p.nation) -
+                                        f.slots.begin());
+    p.cell = static_cast<std::uint32_t>((p.y - minY) / cell * columns + (p.x - minX) / cell);
+  }
   f.cellStart.assign(static_cast<std::size_t>(nations) * cells + 1, 0);
-  for (const FightPoint& p : f.points) ++f.cellStart[slotOf(p.nation) * cells + cellOf(p) + 1];
+  for (const FightPoint& p : f.points) ++f.cellStart[p.slot * cells + p.cell + 1];
   for (std::size_t i = 1; i < f.cellStart.size(); ++i) f.cellStart[i] += f.cellStart[i - 1];
   f.cellPoints.resize(f.points.size());
   {
     std::vector<std::int32_t>& next = f.inReach;  // borrowed as the fill position of each cell
     next.assign(f.cellStart.begin(), f.cellStart.end() - 1);
-    for (std::size_t p = 0; p < f.points.size(); ++p)
-      f.cellPoints[static_cast<std::size_t>(
-          next[slotOf(f.points[p].nation) * cells + cellOf(f.points[p])]++)] =
-          static_cast<std::int32_t>(p);
+    for (const FightPoint& p : f.points)
+      f.cellPoints[static_cast<std::size_t>(next[p.slot * cells + p.cell]++)] = {p.x, p.y, p.first};
   }
   // inReach[slot][(row + 1) * (columns + 1) + column + 1]: the slot's points in the cells above
   // and left of that corner.
@@ -628,28 +666,33 @@ void World::Fight() {
           const std::int64_t gap = (ring - 1) * cell;
           if (gap * gap > bestD2) break;
         }
+        // The cells of the ring: all of its top and bottom rows, the two ends of the others.
         for (std::int64_t r = std::max(cy - ring, r0); r <= std::min(cy + ring, r1); ++r) {
-          const bool edgeRow = r == cy - ring || r == cy + ring;
-          const std::int64_t step = edgeRow ? 1 : 2 * ring;  // inner rows: the two ends
-          for (std::int64_t c = cx - ring; c <= cx + ring; c += step) {
-            if (c < c0 || c > c1) continue;
+          const std::int64_t top = minY + r * cell;
+          const std::int64_t gy = std::max<std::int64_t>({top - at.y, at.y - (top + cell - 1), 0});
+          if (gy * gy > bestD2) continue;
+          const std::int32_t* row = f.cellStart.data() + s * cells + r * columns;
+          auto scan = [&](std::int64_t c) ADDON_INLINE {
             // The nearest the cell comes to the spot.
-            const std::int64_t left = minX + c * cell, top = minY + r * cell;
+            const std::int64_t left = minX + c * cell;
             const std::int64_t gx =
                 std::max<std::int64_t>({left - at.x, at.x - (left + cell - 1), 0});
-            const std::int64_t gy =
-                std::max<std::int64_t>({top - at.y, at.y - (top + cell - 1), 0});
-            if (gx * gx + gy * gy <= bestD2) {
-              const std::size_t i = s * cells + static_cast<std::size_t>(r * columns + c);
-              for (std::int32_t k = f.cellStart[i]; k < f.cellStart[i + 1]; ++k) {
-                const FightPoint& e = f.points[static_cast<std::size_t>(f.cellPoints[k])];
-                const std::int64_t dx = e.x - at.x, dy = e.y - at.y, d2 = dx * dx + dy * dy;
-                if (d2 < bestD2 || (d2 == bestD2 && (best < 0 || e.first < best))) {
-                  best = e.first;
-                  bestD2 = d2;
-                }
+            if (gx * gx + gy * gy > bestD2) return;
+            for (std::int32_t k = row[c]; k < row[c + 1]; ++k) {
+              const FightTarget& e = f.cellPoints[static_cast<std::size_t>(k)];
+              const std::int64_t dx = e.x - at.x, dy = e.y - at.y, d2 = dx * dx + dy * dy;
+              if (d2 < bestD2 || (d2 == bestD2 && (best < 0 || e.first < best))) {
+                best = e.first;
+                bestD2 = d2;
               }
             }
+          };
+          if (r == cy - ring || r == cy + ring) {
+            for (std::int64_t c = std::max(cx - ring, c0); c <= std::min(cx + ring, c1); ++c)
+              scan(c);
+          } else {
+            if (cx - ring >= c0) scan(cx - ring);
+            if (cx + ring <= c1) scan(cx + ring);
           }
         }
       }
@@ -673,6 +716,8 @@ void World::Fight() {
     if (left <= 0) f.dead.push_back(units[i].id);
   }
   KillAll(f.dead);
+  // The engaged stand until the next round: the walkers are listed afresh.
+  moversAt_ = ~std::uint64_t{0};
 }
 
 void World::Step() {
@@ -900,9 +945,10 @@ void World::Repair() {
 }
 
 bool World::NationErased(std::int32_t nation) const {
-  for (const Unit& u : units)
-    if (u.alive && u.nation == nation) return false;
-  return true;
+  countsRead_ = true;
+  if (!CountsFresh()) Recount();
+  auto it = counts_.ofNation.find(nation);
+  return it == counts_.ofNation.end() || it->second == 0;
 }
 
 void World::CleanGroup(int group) {

@@ -305,15 +305,21 @@ class World {
     std::size_t zones = 0;             // how many zones the counts were made for
     std::vector<std::int32_t> inZone;  // [zone * CachedNations + nation]
     std::unordered_map<std::int64_t, std::int32_t> ofType;  // key: type * 2^32 + nation
+    std::unordered_map<std::int32_t, std::int32_t> ofNation;
     // Zones by square cells of the map, so that a unit is tested only against those near it.
-    std::int32_t cell = 1, originX = 0, originY = 0, columns = 0, rows = 0;
+    int shift = 0;  // cells of 2^shift map units
+    std::int32_t originX = 0, originY = 0, columns = 0, rows = 0;
     std::vector<std::vector<int>> zonesNear;  // [row * columns + column]
   };
   void Recount() const;
   bool CountsFresh() const { return counted_ == revision && counts_.zones == zones.size(); }
-  // Applies a unit's arrival (+1) or departure (-1) at (x, y) to fresh counts: its zones, and
-  // its type too unless it only moves.
-  void CountUnit(const Unit& u, std::int32_t x, std::int32_t y, int change, bool type) const;
+  // Applies a unit's arrival (+1) or departure (-1) at (x, y) to fresh counts: its type and
+  // its zones; CountInZones only the zones near (x, y), which ZonesAt gives (none:
+  // null).
+  void CountUnit(const Unit& u, std::int32_t x, std::int32_t y, int change) const;
+  void CountInZones(const Unit& u, std::int32_t x, std::int32_t y, int change,
+                    const std::vector<int>* nearby) const;
+  const std::vector<int>* ZonesAt(std::int32_t x, std::int32_t y) const;
   // Marks a change the world made itself: the counts stay fresh if they were.
   void Changed() {
     const bool fresh = CountsFresh(), listed = moversAt_ == revision;
@@ -321,13 +327,14 @@ class World {
     if (fresh) counted_ = revision;
     if (listed) moversAt_ = revision;
   }
-  // Units that may have an order to walk: every unit the world gave an order since the list was
-  // made, in no particular order. It holds while moversAt_ == revision (a saved game being
-  // loaded sets orders itself) and is made afresh from every unit's order otherwise.
+  // Units that may walk: those with an order that were not engaged when the list was made
+  // (after each combat round, for engagement holds until the next), and every unit given an
+  // order since. It holds while moversAt_ == revision (a saved game being loaded sets orders
+  // itself) and is made afresh from every unit otherwise.
   void ListMover(const Unit& u);
   std::vector<UnitId> movers_;
-  std::vector<bool> listed_;  // by unit id
-  bool moversSorted_ = true;
+  std::vector<bool> listed_;     // by unit id
+  std::vector<UnitId> joining_;  // listed out of unit order, to be merged into movers_
   std::uint64_t moversAt_ = ~std::uint64_t{0};
   // Marks on unit ids that last one operation, so that membership tests cost no search: a unit
   // is marked while marks_[id] == mark_.
@@ -358,17 +365,22 @@ class World {
   struct FightPoint {  // the fighters of one nation that stand on one spot
     std::int32_t nation, x, y;
     std::int32_t first;  // the lowest unit index there: the one a blow at the spot hits
+    std::uint32_t slot = 0, cell = 0;  // its nation's place in the grid, and its cell
+  };
+  struct FightTarget {
+    std::int32_t x, y, first;
   };
   struct FightScratch {
     std::vector<std::int32_t> fighters;  // unit indices, in order
     std::vector<std::int32_t> pointOf;   // per fighter
     std::vector<FightPoint> points;
-    std::vector<std::int32_t> table;                  // open addressing: point + 1, 0 empty
-    std::vector<std::int32_t> slots;                  // nations present
-    std::vector<std::int32_t> cellStart, cellPoints;  // per slot and cell
-    std::vector<std::int32_t> inReach;                // per slot and cell: summed-area counts
-    std::vector<std::int32_t> target;                 // per point: unit index hit, -1 none
-    std::vector<std::int64_t> damage;                 // per unit
+    std::vector<std::int32_t> table;      // open addressing: point + 1, 0 empty
+    std::vector<std::int32_t> slots;      // nations present
+    std::vector<std::int32_t> cellStart;  // per slot and cell: where its points start
+    std::vector<FightTarget> cellPoints;  // the points, cell by cell
+    std::vector<std::int32_t> inReach;    // per slot and cell: summed-area counts
+    std::vector<std::int32_t> target;     // per point: unit index hit, -1 none
+    std::vector<std::int64_t> damage;     // per unit
     std::vector<UnitId> dead;
   };
   FightScratch fight_;
