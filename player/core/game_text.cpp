@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "code_page_936.h"
 
@@ -34,6 +35,19 @@ constexpr int PlaneSize = GlyphSlots;  // the first bytes start here
 std::string RefusedAt(std::string_view text, std::size_t at) {
   const Utf8Character c = Utf8CharacterAt(text, at);
   return c.ok ? std::string(text.substr(at, c.length)) : std::string(ReplacementCharacter);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
 }
 
 bool IsLineBreak(char32_t c) {
@@ -76,20 +90,68 @@ GameCodeTable BuildGameCodeTable(const GlyphTable& glyphs) {
   return codes;
 }
 
+namespace {
+
+// The one character that a two-byte code stands for in the code page, 0 for none.
+char32_t CharacterOfCode(std::string_view code) {
+  const std::string utf8 = CodePage936ToUtf8(code);
+  const Utf8Character c = Utf8CharacterAt(utf8, 0);
+  return c.ok && c.length == utf8.size() && c.code != 0xFFFD && c.code < 0x10000 ? c.code : 0;
+}
+
+}  // namespace
+
 CharacterMap::CharacterMap(const GameCodeTable& codes) : codes_(0x10000, 0) {
-  for (int row = 0; row < 96; ++row) {
+  // Every code that the table gives a glyph, converted in one call each way: the conversion's
+  // start costs far more than a code. 0xFF is no lead byte, so a code that starts with it is
+  // no character and stays out. Each other code becomes exactly one character (U+FFFD where the
+  // code page has none); should the count differ all the same, each code is converted alone.
+  std::string cp;
+  std::vector<GameCode> values;
+  for (int row = 0; row < 0xFF - 0xA0; ++row) {
     for (int column = 0; column < 96; ++column) {
-      const std::int32_t v = codes[row][column];
-      if (v == 0) continue;
-      const char code[] = {static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + column)};
-      const std::string utf8 = CodePage936ToUtf8(std::string_view(code, 2));
-      const Utf8Character c = Utf8CharacterAt(utf8, 0);
-      if (!c.ok || c.length != utf8.size() || c.code >= codes_.size()) continue;
-      // Only a character that the code page converts back to this very code: what the
-      // conversion path would look up for it.
-      const CodePage936Text back = Utf8ToCodePage936(utf8);
-      if (back.consumed != utf8.size() || back.bytes != std::string_view(code, 2)) continue;
-      codes_[c.code] = static_cast<GameCode>(v);
+      if (codes[row][column] == 0) continue;
+      cp.push_back(static_cast<char>(0xA0 + row));
+      cp.push_back(static_cast<char>(0xA0 + column));
+      values.push_back(static_cast<GameCode>(codes[row][column]));
+    }
+  }
+  const std::string utf8 = CodePage936ToUtf8(cp);
+  std::vector<char32_t> decoded;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Character c = Utf8CharacterAt(utf8, at);
+    decoded.push_back(c.ok && c.code != 0xFFFD && c.code < codes_.size() ? c.code : 0);
+    at += c.length;
+  }
+  if (decoded.size() != values.size()) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      decoded[i] = CharacterOfCode(std::string_view(cp).substr(2 * i, 2));
+    }
+  }
+  std::string characters;                               // the ones that stand for a code, in order
+  std::vector<std::pair<char32_t, std::size_t>> found;  // character, index into values
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (decoded[i] == 0) continue;
+    AppendUtf8(characters, decoded[i]);
+    found.emplace_back(decoded[i], i);
+  }
+  // Only a character that the code page converts back to its very code: what the conversion
+  // path would look up for it. A code page character is at most two bytes, so when all of them
+  // convert into twice as many bytes, each is exactly two and the sides are in step.
+  const CodePage936Text back = Utf8ToCodePage936(characters);
+  const bool inStep = back.consumed == characters.size() && back.bytes.size() == 2 * found.size();
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const auto [character, i] = found[k];
+    if (inStep) {
+      if (back.bytes.compare(2 * k, 2, cp, 2 * i, 2) == 0) codes_[character] = values[i];
+      continue;
+    }
+    std::string one;
+    AppendUtf8(one, character);
+    const CodePage936Text alone = Utf8ToCodePage936(one);
+    if (alone.consumed == one.size() &&
+        alone.bytes.compare(0, std::string::npos, cp, 2 * i, 2) == 0) {
+      codes_[character] = values[i];
     }
   }
 }
