@@ -6,6 +6,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 
 add_executable(player_startup_minimal ${CMAKE_CURRENT_LIST_DIR}/player_startup_minimal.cpp)
 target_link_libraries(player_startup_minimal PRIVATE Qt6::Widgets)
+target_include_directories(player_startup_minimal PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 add_executable(player_startup_bench ${CMAKE_CURRENT_LIST_DIR}/player_startup_bench.cpp)
 target_link_libraries(player_startup_bench PRIVATE player_frm Qt6::Test benchmark::benchmark X11::X11)

@@ -314,6 +314,11 @@ int main(int argc, char** argv) {
     std::printf("  minimal window with one Chinese label %.1f ms: ratio %.3f to the minimal\n",
                 label, label / minimal);
   }
+  // The goal: Player within 1.15 times the window with one label in Player's heading font.
+  if (player > 0 && label > 0) {
+    std::printf("Player / minimal window with one Chinese label in the same font: %.3f\n",
+                player / label);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -1,17 +1,21 @@
 #include "frm_player.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResource>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 #include <limits>
+
+#include "design_font.h"
 
 namespace {
 
@@ -24,50 +28,11 @@ QRect Twips(int left, int top, int width, int height) {
   return QRect(px(left), px(top), px(width), px(height));
 }
 
-// Font sizes are points at the design's 96 pixels per inch, so that the captions keep fitting
-// the fixed pixel layout whatever the screen's own resolution.
-constexpr int PixelsOfPoints(int points) {
-  return points * 96 / 72;
-}
-
 QColor Rgb(int r, int g, int b) {
   return QColor(r, g, b);
 }
 const QColor LabelBack = Rgb(176, 160, 112);
 const QColor LabelInk = Rgb(64, 32, 32);
-
-// Chinese families tried, in order, after the design's own where that is not installed.
-constexpr const char* CjkFallbacks[] = {
-    "SimSun",
-    "NSimSun",
-    "Noto Serif CJK SC",
-    "Noto Sans CJK SC",
-    "AR PL UMing CN",
-    "AR PL SungtiL GB",
-    "WenQuanYi Zen Hei",
-    "WenQuanYi Micro Hei",
-    "Source Han Serif SC",
-    "Source Han Sans SC",
-};
-
-QFont DesignFont(QStringList families, int points) {
-  const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-  bool found = false;
-  for (const QString& f : families) found = found || installed.contains(f, Qt::CaseInsensitive);
-  for (const char* f : CjkFallbacks) {
-    const QString name = QString::fromLatin1(f);
-    if (installed.contains(name, Qt::CaseInsensitive)) {
-      families << name;
-      found = true;
-    }
-  }
-  // Whatever this machine has for Simplified Chinese, rather than boxes.
-  if (!found && !installed.isEmpty()) families << installed.first();
-  QFont font;
-  font.setFamilies(families);
-  font.setPixelSize(PixelsOfPoints(points));
-  return font;
-}
 
 void SetColours(QWidget* w, QPalette::ColorRole backRole, QColor back, QPalette::ColorRole inkRole,
                 QColor ink) {
@@ -97,35 +62,24 @@ QString Q(const std::string& utf8) {
   return QString::fromStdString(utf8);
 }
 
-constexpr char BackgroundFile[] = ":/player/background.bmp";
+// Made at build time from background.bmp (art/background_pixels.cpp): width, height, then the
+// pixels in QImage::Format_RGB32, top row first. Wrapped where they lie: no decoding and no
+// conversion at start-up.
+constexpr char BackgroundPixels[] = ":/player/background.rgb32";
 
-// Our picture is an uncompressed top-down 24-bit bitmap, stored as it is in the resources, so
-// its pixels are read in place: no image reader, and one plain pass into the screen's 32-bit
-// form, which Qt's generic conversion from this byte order would take several times longer for.
-// Any other bitmap put there instead goes through Qt's image reader.
 QImage LoadBackground() {
-  const QResource resource(QString::fromLatin1(BackgroundFile));
+  const QResource resource(QString::fromLatin1(BackgroundPixels));
   const uchar* d = resource.data();
   const qint64 size = resource.size();
-  auto u16 = [d](int at) { return quint32(d[at]) | quint32(d[at + 1]) << 8; };
-  auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
-  if (d && resource.compressionAlgorithm() == QResource::NoCompression && size >= 54 &&
-      d[0] == 'B' && d[1] == 'M') {
-    const qint32 width = static_cast<qint32>(u32(18));
-    const qint32 height = -static_cast<qint32>(u32(22));  // stored negative: top row first
-    const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
-    if (u16(28) == 24 && u32(30) == 0 && width > 0 && height > 0 &&
-        u32(10) + stride * height <= size) {
-      QImage image(width, height, QImage::Format_RGB32);
-      for (int y = 0; y < height; ++y) {
-        const uchar* bgr = d + u32(10) + y * stride;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, bgr += 3) out[x] = qRgb(bgr[2], bgr[1], bgr[0]);
-      }
-      return image;
-    }
-  }
-  return QImage(QString::fromLatin1(BackgroundFile)).convertToFormat(QImage::Format_RGB32);
+  if (!d || resource.compressionAlgorithm() != QResource::NoCompression || size < 8) return {};
+  quint32 width = 0;
+  quint32 height = 0;
+  std::memcpy(&width, d, 4);
+  std::memcpy(&height, d + 4, 4);
+  if (width == 0 || height == 0 || 8 + qint64(width) * height * 4 != size) return {};
+  const QImage wrapped(d + 8, int(width), int(height), int(width * 4), QImage::Format_RGB32);
+  // QImage needs its 32-bit pixels aligned; a copy where the resource is not.
+  return reinterpret_cast<quintptr>(d + 8) % 4 == 0 ? wrapped : wrapped.copy();
 }
 
 }  // namespace
@@ -139,11 +93,14 @@ frmPlayer::frmPlayer(std::filesystem::path folder, QWidget* parent)
   setFixedSize(Twips(0, 0, 6270, 5775).size());
   setMouseTracking(true);
 
-  const QFont song = DesignFont({QStringLiteral("宋体")}, 12);
+  const QFont song = player_app::SongFont();
+  // The window's own font too, so that nothing on it (a style's measure of a scroll bar, say)
+  // asks for the system's default face, which start-up would load for no visible text.
+  setFont(song);
 
   Label1 = new QLabel(QStringLiteral("玩 家 姓 名"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setFont(DesignFont({QStringLiteral("隶书"), QStringLiteral("LiSu")}, 24));
+  Label1->setFont(player_app::HeadingFont());
   QPalette heading = Label1->palette();
   heading.setColor(QPalette::WindowText, Rgb(56, 21, 3));
   Label1->setPalette(heading);  // no background of its own: the picture shows through
@@ -156,6 +113,9 @@ frmPlayer::frmPlayer(std::filesystem::path folder, QWidget* parent)
   List1->setFont(song);
   List1->setSelectionMode(QAbstractItemView::SingleSelection);
   List1->setSortingEnabled(false);
+  // Every line is one line of the same font: one line's size stands for all, so showing 51 names
+  // does not lay out each of them first.
+  List1->setUniformItemSizes(true);
   SetColours(List1, QPalette::Base, Rgb(176, 160, 112), QPalette::Text, Rgb(255, 255, 128));
   List1->setToolTip(QStringLiteral("现有玩家列表"));
 
@@ -266,9 +226,17 @@ void frmPlayer::closeEvent(QCloseEvent* event) {
   emit Closed();
 }
 
-void frmPlayer::paintEvent(QPaintEvent*) {
+void frmPlayer::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(0, 0, background_);  // from the top-left, clipped by the window
+  // From the top-left, clipped by the window, and only where it is exposed. In bands of a few
+  // rows: Qt hands a larger blit to a pool of threads, whose start costs more than the copy.
+  constexpr int BandRows = 16;
+  const QRect exposed = event->rect() & background_.rect();
+  for (int y = exposed.top(); y <= exposed.bottom(); y += BandRows) {
+    const QRect band(exposed.left(), y, exposed.width(),
+                     std::min(BandRows, exposed.bottom() + 1 - y));
+    painter.drawImage(band.topLeft(), background_, band);
+  }
   // The icon shows nowhere on the window itself, so it is decoded once the window is up.
   if (!iconSet_) {
     iconSet_ = true;
