@@ -23,8 +23,8 @@ inline long long PlayDefaultScenario(const char* module, const std::string& trac
   std::fclose(err);
   long long tick = -1;
   if (code == 0)
-    if (const char* at = std::strstr(text, "victory for local nation 0 at game time"))
-      if (const char* t = std::strstr(at, "(tick ")) tick = std::atoll(t + 6);
+    if (const char* at = std::strstr(text, "victory for local nation 0 at tick "))
+      tick = std::atoll(at + std::strlen("victory for local nation 0 at tick "));
   std::free(text);
   return tick;
 }
