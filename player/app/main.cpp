@@ -2,11 +2,16 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "design_font.h"
 #include "frm_player.h"
 #include "program_folder.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Every text of the program is Chinese: its message boxes and tool tips take the design's
+  // font too, and no widget loads the system's default face first (QLineEdit lays out its
+  // empty text before it takes the window's font).
+  QApplication::setFont(player_app::SongFont());
   // Never the current directory: the glyph table and the roster are the program's own files.
   // The folder comes from the executable's path bytes, which need not be UTF-8.
   std::filesystem::path folder = player::ProgramFolder();
