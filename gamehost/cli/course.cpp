@@ -140,7 +140,6 @@ void CourseRecorder::AfterTick() {
   const World& w = session_.host.world;
   if (!course_.samples.empty() && course_.samples.back().tick == w.tick) return;  // not played
   const std::vector<MissionEvent>& events = session_.host.events;
-  const bool eventful = events.size() > seenEvents_;
   bool outcomeNow = false;
   for (; seenEvents_ < events.size(); ++seenEvents_) {
     const MissionEvent& e = events[seenEvents_];
@@ -151,7 +150,7 @@ void CourseRecorder::AfterTick() {
       outcomeNow = true;
     }
   }
-  if (eventful || w.tick % every_ == 0) TakeSample(eventful);
+  if (w.tick % every_ == 0) TakeSample(false);
   if (outcomeNow) TakeMap(OutcomeWord(course_.events[*course_.outcome]));
   if (!mapAt_.empty() && mapAt_.front() == w.tick) {
     mapAt_.erase(mapAt_.begin());

@@ -51,7 +51,7 @@ struct ArmyTotals {
 struct CourseSample {
   std::int64_t tick = 0;
   std::int32_t time = 0;
-  bool pinned = false;  // the start, an event's tick or the end: kept when the samples are thinned
+  bool pinned = false;                 // the start or the end: kept when the samples are thinned
   std::vector<ArmyTotals> armies;      // by nation index, one for each nation known then
   std::vector<std::int32_t> groups;    // living units of each map group
   std::vector<std::int32_t> inZones;   // [zone * armies.size() + nation]: living units inside

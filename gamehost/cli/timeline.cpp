@@ -75,15 +75,13 @@ std::string TimelineCsv(const Course& c) {
     Field(line, set);
     text += line + "\n";
   };
+  // An event happens during its tick, the sample is taken after it: the events of a tick come
+  // before its sample. Their figures are left empty: the table has the samples' figures only.
+  const std::size_t figureColumns =
+      2 * order.size() + c.groups.size() + c.zones.size() * order.size() + 1;
   std::size_t e = 0;
   for (std::size_t i = 0; i < c.samples.size(); ++i) {
     const CourseSample& s = c.samples[i];
-    line.clear();
-    Field(line, s.tick);
-    Field(line, s.time);
-    Field(line, "sample");
-    Field(line, "");
-    figures(s);
     const bool last = i + 1 == c.samples.size();
     for (; e < c.events.size() && (last || c.events[e].tick <= s.tick); ++e) {
       const MissionEvent& ev = c.events[e];
@@ -92,8 +90,14 @@ std::string TimelineCsv(const Course& c) {
       Field(line, ev.time);
       Field(line, RowWord(ev.kind));
       Field(line, ev.key);
-      figures(s);
+      text += line + std::string(figureColumns, ',') + "\n";
     }
+    line.clear();
+    Field(line, s.tick);
+    Field(line, s.time);
+    Field(line, "sample");
+    Field(line, "");
+    figures(s);
   }
   line.clear();
   Field(line, c.resultTick);

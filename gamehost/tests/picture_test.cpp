@@ -299,6 +299,7 @@ TEST_F(CoursePicture, ShowsWhatHappened) {
       if (expected < 0) {  // the first row of the table with the new holder, after the old one
         bool before = false;
         for (std::size_t r = 0; r < d.csv.rows.size() && expected < 0; ++r) {
+          if (d.csv.Cell(r, "kind") != "sample") continue;
           int holders = 0;
           std::string who = "nobody";
           for (const char* n : {"0", "1"})
