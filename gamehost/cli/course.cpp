@@ -69,21 +69,19 @@ const char* OutcomeWord(const MissionEvent& e) {
   return e.kind == MissionEvent::Kind::Victory ? "victory" : "defeat";
 }
 
-void SetResult(Course& c, const World& world, bool stopped) {
-  if (c.outcome) {
-    const MissionEvent& e = c.events[*c.outcome];
+// The parts of the result for the table's last row, from the same record as the printed line.
+void SetResult(Course& c, const Host& host, const std::string& result) {
+  c.result = result;
+  if (host.record.firstOutcome) {
+    const MissionEvent& e = *host.record.firstOutcome;
     c.resultKind = OutcomeWord(e);
     c.resultTick = e.tick;
     c.resultTime = e.time;
-    c.result = c.resultKind + " for local nation " + std::to_string(world.localNation) +
-               " at tick " + std::to_string(e.tick) + ", game time " + std::to_string(e.time);
-    return;
+  } else {
+    c.resultKind = "none";
+    c.resultTick = host.world.tick;
+    c.resultTime = host.world.time;
   }
-  c.resultKind = "none";
-  c.resultTick = world.tick;
-  c.resultTime = world.time;
-  c.result = "no outcome after tick " + std::to_string(world.tick) + ", game time " +
-             std::to_string(world.time) + (stopped ? ", stopped by the scenario" : "");
 }
 
 // As the transcript is written: never through a link, nor over anything but a file.
@@ -158,7 +156,7 @@ void CourseRecorder::AfterTick() {
   }
 }
 
-bool CourseRecorder::Finish(std::FILE* err) {
+bool CourseRecorder::Finish(const std::string& result, std::FILE* err) {
   if (!on_) return true;
   const World& w = session_.host.world;
   if (course_.samples.back().tick != w.tick)
@@ -166,7 +164,7 @@ bool CourseRecorder::Finish(std::FILE* err) {
   else
     course_.samples.back().pinned = true;
   if (course_.maps.back().tick != w.tick) TakeMap("end");
-  SetResult(course_, w, session_.stopped());
+  SetResult(course_, session_.host, result);
   for (std::int64_t tick : early_)
     std::fprintf(err, "gamehost: warning: --map-at %lld: the game went on from tick %lld\n",
                  static_cast<long long>(tick), static_cast<long long>(course_.samples[0].tick));

@@ -97,8 +97,8 @@ struct Course {
   std::vector<MissionEvent> events;    // from the start on, in the order they came
   std::optional<std::size_t> outcome;  // index of the first victory or defeat in events
   std::vector<CourseMap> maps;         // in tick order
-  // The result as `gamehost run` prints it (without "result: "), and its parts: "victory",
-  // "defeat" or "none", at the outcome's tick and time, or else those of the end.
+  // The result as `gamehost run` printed it (without "result: "), and its parts: "victory",
+  // "defeat" or "none", at the first outcome's tick and time, or else those of the end.
   std::string result, resultKind;
   std::int64_t resultTick = 0;
   std::int32_t resultTime = 0;
@@ -112,9 +112,10 @@ class CourseRecorder {
   CourseRecorder(const CourseOptions& options, const Session& session);
   // After every tick played.
   void AfterTick();
-  // At the end: takes the last sample and writes the files asked for. A file that cannot be
-  // written gets one line on err; returns false then.
-  bool Finish(std::FILE* err);
+  // At the end: takes the last sample and writes the files asked for, the result in the words
+  // `gamehost run` printed it. A file that cannot be written gets one line on err; returns false
+  // then.
+  bool Finish(const std::string& result, std::FILE* err);
 
   const Course& course() const { return course_; }
 

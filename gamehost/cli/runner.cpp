@@ -251,7 +251,8 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   if (!session.host.transcript.Close() && !o.tracePath.empty())
     return Fail(err, o.tracePath + ": the transcript could not be written in full");
 
-  std::fprintf(out, "result: %s\n", ResultLine(session).c_str());
+  const std::string result = ResultLine(session);
+  std::fprintf(out, "result: %s\n", result.c_str());
   int code = ExitOk;
   const Expectation& expect = scenario.expect;
   // A run that does not play the scenario whole cannot tell whether it does what it should.
@@ -290,7 +291,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   }
   for (const std::string& w : AuthorWarnings(session))
     std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
-  if (!course.Finish(err)) code = ExitBadInput;
+  if (!course.Finish(result, err)) code = ExitBadInput;
   for (std::size_t i = 0; i < o.saves.size(); ++i)
     if (!saved[i])
       return Fail(err, o.saves[i].path + ": nothing was saved: the game ended after tick " +

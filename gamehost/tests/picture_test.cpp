@@ -266,10 +266,11 @@ TEST_F(CoursePicture, ShowsWhatHappened) {
     EXPECT_EQ(d.csv.Cell(last, "key"), result.kind) << d.run.out;
     EXPECT_EQ(d.csv.Cell(last, "tick"), result.tick);
     EXPECT_EQ(d.csv.Cell(last, "time"), result.time);
-    const std::string printed = d.run.out.substr(d.run.out.find("result: ") + 8);
-    EXPECT_NE(
-        d.svg->Find("//s:text[@class='result']")[0].text.find(printed.substr(0, printed.find(';'))),
-        std::string::npos);
+    const std::size_t at = d.run.out.find("result: ") + 8;
+    const std::string printed = d.run.out.substr(at, d.run.out.find('\n', at) - at);
+    const std::string module = std::string(c.module) == PROBE_MODULE ? "probe" : "clash5";
+    EXPECT_EQ(d.svg->Find("//s:text[@class='result']")[0].text,
+              "module " + module + ": " + printed);
 
     const std::vector<SvgElement> charts = d.svg->Find("//s:g[@id='strength']");
     ASSERT_EQ(charts.size(), 1u);
