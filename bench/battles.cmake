@@ -34,3 +34,13 @@ if(TARGET clash5)
   target_compile_definitions(gamehost_bench PRIVATE CLASH5_MODULE="$<TARGET_FILE:clash5>")
   add_dependencies(gamehost_bench clash5)
 endif()
+
+# The author's test bench on the default battles: crash guard, --compare, --check-saves.
+if(TARGET clash5 AND TARGET clash1)
+  add_executable(gamehost_author_bench ${CMAKE_CURRENT_LIST_DIR}/author_bench.cpp)
+  addon_host_executable(gamehost_author_bench)
+  target_link_libraries(gamehost_author_bench PRIVATE benchmark::benchmark)
+  target_compile_definitions(gamehost_author_bench PRIVATE
+    CLASH5_MODULE="$<TARGET_FILE:clash5>" CLASH1_MODULE="$<TARGET_FILE:clash1>")
+  add_dependencies(gamehost_author_bench clash5 clash1)
+endif()

@@ -22,28 +22,32 @@ namespace {
 
 // "@N" numbers an address by when the transcript first saw it, and the two games have seen
 // different addresses before: each side is numbered anew by first use within the stretch.
-std::vector<std::string> Renumbered(const std::vector<std::string>& lines) {
-  std::map<std::string, int> numbers;
-  std::vector<std::string> out;
-  out.reserve(lines.size());
-  for (const std::string& line : lines) {
-    std::string text;
+class Renumbering {
+ public:
+  // The line with its "@N" renumbered; the line itself when it holds none.
+  const std::string& Apply(const std::string& line) {
+    if (line.find('@') == std::string::npos) return line;
+    text_.clear();
     for (std::size_t i = 0; i < line.size();) {
       if (line[i] != '@' || i + 1 >= line.size() ||
           !std::isdigit(static_cast<unsigned char>(line[i + 1]))) {
-        text += line[i++];
+        text_ += line[i++];
         continue;
       }
       std::size_t end = i + 1;
       while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
-      auto found = numbers.emplace(line.substr(i, end - i), static_cast<int>(numbers.size()) + 1);
-      text += "@" + std::to_string(found.first->second);
+      auto found = numbers_.emplace(line.substr(i, end - i), static_cast<int>(numbers_.size()) + 1);
+      text_ += '@';
+      text_ += std::to_string(found.first->second);
       i = end;
     }
-    out.push_back(std::move(text));
+    return text_;
   }
-  return out;
-}
+
+ private:
+  std::map<std::string, int> numbers_;
+  std::string text_;
+};
 
 }  // namespace
 
@@ -123,10 +127,12 @@ bool SaveCheck::Verify(Session& game) {
   SetCrtRandState(randOfGame);
   if (!difference_.empty()) return false;
 
-  const std::vector<std::string> a = Renumbered(lines_), b = Renumbered(loadedLines);
+  Renumbering unbroken, loaded;
   std::size_t n = 0;
-  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
-  if (n == a.size() && n == b.size()) return true;
+  while (n < lines_.size() && n < loadedLines.size() &&
+         unbroken.Apply(lines_[n]) == loaded.Apply(loadedLines[n]))
+    ++n;
+  if (n == lines_.size() && n == loadedLines.size()) return true;
   // The tick of the line, and which call of that tick it is.
   const std::string& at = n < lines_.size() ? lines_[n] : loadedLines[n];
   const std::string tick = at.substr(0, at.find(' '));

@@ -242,7 +242,8 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
       std::fprintf(out, "  saved the game after tick %lld to %s\n", static_cast<long long>(tick),
                    o.saves[i].path.c_str());
     }
-    if (o.checkSavesEvery > 0 && !saveCheck.AfterTick(session)) break;
+    // After the first difference the game plays on, unchecked, to its end.
+    if (o.checkSavesEvery > 0 && !saveCheck.differs()) saveCheck.AfterTick(session);
     if (session.host.HasOutcome() && !o.keepPlaying) break;
   }
   if (o.checkSavesEvery > 0) saveCheck.Finish(session);
