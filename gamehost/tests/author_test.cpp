@@ -500,6 +500,16 @@ TEST(CommandLine, NumbersAreDecimalDigitsOnly) {
       EXPECT_EQ(r.ErrLines()[0].rfind(std::string("gamehost: ") + option + ": ", 0), 0u) << r.err;
     }
   }
+  // The drawing's options too (they need a picture to draw).
+  for (const char* option : {"--every", "--map-at"}) {
+    ScratchDir dir;
+    ProcessResult r =
+        Gamehost({"run", PROBE_MODULE, "--picture", dir.File("p.svg"), option, "0x10"});
+    EXPECT_EQ(r.exitCode, 1) << option;
+    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{std::string("gamehost: ") + option +
+                                                     ": '0x10' is not a whole number in decimal "
+                                                     "digits (see gamehost --help)"});
+  }
   ProcessResult zero = Gamehost({"run", PROBE_MODULE, "--check-saves", "0"});
   EXPECT_EQ(zero.exitCode, 1);
   EXPECT_TRUE(Has(zero.err, "must be from 1 to")) << zero.err;
