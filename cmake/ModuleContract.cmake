@@ -3,12 +3,11 @@
 #
 #   addon_module_contract(NAME
 #     IMPORTS <host function>...    exactly the host functions that the module file imports
-#     [STATIC_REGISTRATIONS]        its static constructors call the host before OnInit runs
-#     SCENARIOS <outcome>...)       one for each bundled scenario in scenarios/NAME/
+#     [STATIC_REGISTRATIONS])       its static constructors call the host before OnInit runs
 #
-# An outcome names the file, the outcome for the local nation and every page shown up to it:
-#   "default.toml: victory for local nation 0, pages #BATL02"
-#   "defeat.toml: defeat for local nation 0 at difficulty 3, pages #PAGE0 #PAGE2"
+# The rest of the contract is in the module's bundled scenarios, scenarios/NAME/*.toml: each
+# states in its [expect] table the outcome for the local nation and every page shown up to it,
+# in order (stricter than [expect] asks of any scenario: its pages need only be shown).
 #
 # The Linux suite (addon_module_contract_tests, in scenarios/) checks the symbol tables with nm,
 # plays every bundled scenario to its outcome in the host and in gamehost, and counts the heap
@@ -17,15 +16,11 @@
 # configuration error.
 include(HostFunctions)
 
-set(ADDON_CONTRACT_OUTCOME
-    "^([^ :]+\\.toml): (victory|defeat) for local nation ([0-9]+)( at difficulty ([0-9]+))?, pages( #[^ ]+)+$")
-
 function(addon_module_contract name)
-  cmake_parse_arguments(ARG "STATIC_REGISTRATIONS" "" "IMPORTS;SCENARIOS" ${ARGN})
-  if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_IMPORTS OR NOT ARG_SCENARIOS OR NOT TARGET ${name})
+  cmake_parse_arguments(ARG "STATIC_REGISTRATIONS" "" "IMPORTS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_IMPORTS OR NOT TARGET ${name})
     message(FATAL_ERROR "addon_module_contract(${name}): use addon_module_contract(MODULE "
-                        "IMPORTS function... [STATIC_REGISTRATIONS] SCENARIOS outcome...) "
-                        "after addon_module(MODULE ...)")
+                        "IMPORTS function... [STATIC_REGISTRATIONS]) after addon_module(MODULE ...)")
   endif()
   # Every import must be a host function that the interface declares.
   addon_host_function_names(declared)
@@ -39,16 +34,8 @@ function(addon_module_contract name)
     endif()
     list(APPEND seen ${function})
   endforeach()
-  foreach(outcome ${ARG_SCENARIOS})
-    if(NOT outcome MATCHES "${ADDON_CONTRACT_OUTCOME}")
-      message(FATAL_ERROR "addon_module_contract(${name}): \"${outcome}\" is not of the form "
-                          "\"FILE.toml: victory|defeat for local nation N[ at difficulty D], "
-                          "pages #KEY...\"")
-    endif()
-  endforeach()
   set_target_properties(${name} PROPERTIES
     ADDON_CONTRACT_IMPORTS "${ARG_IMPORTS}"
-    ADDON_CONTRACT_SCENARIOS "${ARG_SCENARIOS}"
     ADDON_CONTRACT_STATIC_REGISTRATIONS ${ARG_STATIC_REGISTRATIONS})
   set_property(GLOBAL APPEND PROPERTY ADDON_CONTRACT_MODULES ${name})
 endfunction()
@@ -65,29 +52,13 @@ function(addon_contract_modules out)
   set(${out} ${modules} PARENT_SCOPE)
 endfunction()
 
-# The bundled scenarios of every module's contract as a C++ table, for the suite that plays them:
-# written to header, one initialiser {module, module file, {file, outcome, local nation,
-# difficulty or -1, {page...}}...} per module.
+# Every module with a contract as a C++ table for the suite that plays them: written to header,
+# one initialiser {module, module file} per module.
 function(addon_write_contract_table header)
   addon_contract_modules(modules)
-  set(text "// Generated from each module's addon_module_contract(); edit it there.\n")
+  set(text "// Generated from each module's addon_module_contract().\n")
   foreach(module ${modules})
-    get_target_property(scenarios ${module} ADDON_CONTRACT_SCENARIOS)
-    string(APPEND text "{\"${module}\", \"$<TARGET_FILE:${module}>\", {")
-    foreach(outcome ${scenarios})
-      string(REGEX MATCH "${ADDON_CONTRACT_OUTCOME}" ignored "${outcome}")
-      set(file ${CMAKE_MATCH_1})
-      set(kind ${CMAKE_MATCH_2})
-      set(nation ${CMAKE_MATCH_3})
-      set(difficulty ${CMAKE_MATCH_5})
-      if("${difficulty}" STREQUAL "")
-        set(difficulty -1)
-      endif()
-      string(REGEX REPLACE "^.*, pages " "" pages "${outcome}")
-      string(REPLACE " " "\", \"" pages "${pages}")
-      string(APPEND text "\n  {\"${file}\", \"${kind}\", ${nation}, ${difficulty}, {\"${pages}\"}},")
-    endforeach()
-    string(APPEND text "}},\n")
+    string(APPEND text "{\"${module}\", \"$<TARGET_FILE:${module}>\"},\n")
   endforeach()
   file(GENERATE OUTPUT ${header} CONTENT "${text}")
 endfunction()

@@ -1,7 +1,7 @@
 // Whole games of the real mission7 module file: the bundled scenarios end the mission's running
 // state, and a game saved after the general attack plays on in a freshly loaded module. The
-// bundled scenarios' outcomes, the module's heap use and its imports are its contract's
-// (mission7/CMakeLists.txt).
+// bundled scenarios' outcomes, the module's heap use and its imports are held by the contract
+// suite (scenarios/tests).
 #include <gtest/gtest.h>
 
 #include <cstdio>

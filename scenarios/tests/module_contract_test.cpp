@@ -1,11 +1,12 @@
-// Every module against the contract it declares with addon_module_contract() (its CMakeLists.txt):
-// each bundled scenario plays to its outcome, in this host and in gamehost; a module's built-in
-// scenario is its bundled default; and module code asks for no heap, from the real load through
-// the last tick. The symbol tables are checked by contract.<module>.symbols.
+// Every module against its contract: the imports that addon_module_contract() declares (checked
+// by contract.<module>.symbols) and its bundled scenarios, each of which states in its [expect]
+// the outcome for the local nation and every page shown up to it, in order. Each bundled
+// scenario plays to that outcome, in this host and in gamehost; a module's built-in scenario is
+// its bundled default; and module code asks for no heap, from the real load through the last
+// tick.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,22 +20,14 @@
 
 namespace {
 
+using gamehost::Expectation;
 using gamehost::MissionEvent;
 using gamehost::testing::ProcessResult;
 using gamehost::testing::RunProcess;
 
-struct Outcome {
-  std::string file;
-  std::string kind;  // "victory" or "defeat", for the local nation
-  int localNation;
-  int difficulty;                  // -1: the contract does not say
-  std::vector<std::string> pages;  // every page shown up to the outcome, in order
-};
-
 struct ModuleContract {
   std::string module;
   std::string path;  // the module file
-  std::vector<Outcome> scenarios;
 };
 
 const std::vector<ModuleContract>& Contracts() {
@@ -50,59 +43,68 @@ std::string ScenarioPath(const ModuleContract& c, const std::string& file) {
 
 struct Bundled {
   const ModuleContract* contract;
-  const Outcome* outcome;
+  std::string file;
 };
 
 void PrintTo(const Bundled& b, std::ostream* os) {
-  *os << b.contract->module << "/" << b.outcome->file;
+  *os << b.contract->module << "/" << b.file;
 }
 
 std::vector<Bundled> AllBundled() {
   std::vector<Bundled> all;
   for (const ModuleContract& c : Contracts())
-    for (const Outcome& o : c.scenarios) all.push_back({&c, &o});
+    for (const std::string& file :
+         gamehost::testing::ScenarioFiles(std::string(SCENARIOS_DIR) + "/" + c.module))
+      all.push_back({&c, file});
   return all;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Bundled>& info) {
-  std::string name = info.param.contract->module + "_" + info.param.outcome->file;
+  std::string name = info.param.contract->module + "_" + info.param.file;
   name.resize(name.size() - 5);  // ".toml"
   return name;
 }
 
-TEST(ModuleContract, EveryBundledScenarioHasItsOutcome) {
+TEST(ModuleContract, EveryModuleHasBundledScenarios) {
   ASSERT_FALSE(Contracts().empty());
   for (const ModuleContract& c : Contracts()) {
-    std::set<std::string> declared;
-    for (const Outcome& o : c.scenarios)
-      EXPECT_TRUE(declared.insert(o.file).second) << c.module << ": " << o.file << " twice";
-    EXPECT_EQ(gamehost::testing::ScenarioFiles(std::string(SCENARIOS_DIR) + "/" + c.module),
-              declared)
-        << c.module << ": each bundled scenario, and no other, needs its outcome in the contract";
+    bool hasDefault = false;
+    for (const Bundled& b : AllBundled())
+      hasDefault |= b.contract == &c && b.file == "default.toml";
+    EXPECT_TRUE(hasDefault) << c.module << " has no scenarios/" << c.module << "/default.toml";
   }
 }
 
-class BundledScenario : public ::testing::TestWithParam<Bundled> {};
+class BundledScenario : public ::testing::TestWithParam<Bundled> {
+ protected:
+  // The scenario file and the outcome its [expect] states, which a bundled scenario must give.
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(gamehost::LoadScenarioFile(Path(), scenario, error)) << error;
+    const Expectation& e = scenario.expect;
+    ASSERT_TRUE(e.given) << Path() << " has no [expect]";
+    ASSERT_TRUE(e.outcome == Expectation::Outcome::Victory ||
+                e.outcome == Expectation::Outcome::Defeat)
+        << Path() << ": its [expect] must state the outcome, victory or defeat";
+    outcome = e.outcome == Expectation::Outcome::Victory ? "victory" : "defeat";
+  }
+  const ModuleContract& contract() const { return *GetParam().contract; }
+  std::string Path() const { return ScenarioPath(contract(), GetParam().file); }
+
+  gamehost::Scenario scenario;
+  std::string outcome;
+};
 
 // In this host, which counts the heap requests of module code: the load (static constructors and
 // the load hook's OnInit) and every tick up to the outcome.
 TEST_P(BundledScenario, PlaysToItsOutcomeInTheHost) {
-  const ModuleContract& c = *GetParam().contract;
-  const Outcome& expected = *GetParam().outcome;
-  gamehost::Scenario scenario;
-  std::string error;
-  ASSERT_TRUE(gamehost::LoadScenarioFile(ScenarioPath(c, expected.file), scenario, error)) << error;
-  EXPECT_EQ(scenario.world.localNation, expected.localNation);
-  if (expected.difficulty >= 0) {
-    EXPECT_EQ(scenario.world.difficulty, expected.difficulty);
-  }
-
   gamehost::Session session;
   session.host.onWarning = [](const std::string& w) { ADD_FAILURE() << "host warning: " << w; };
+  std::string error;
 #ifdef ADDON_COUNT_ALLOCATIONS
   const long before = gamehost::testing::ModuleAllocations();
 #endif
-  ASSERT_TRUE(session.Start(c.path, scenario, error)) << error;
+  ASSERT_TRUE(session.Start(contract().path, scenario, error)) << error;
   while (session.host.world.tick < scenario.ticks && !session.stopped() &&
          !session.host.HasOutcome())
     session.PlayTick();
@@ -113,27 +115,29 @@ TEST_P(BundledScenario, PlaysToItsOutcomeInTheHost) {
 #endif
 
   const std::vector<MissionEvent>& events = session.host.events;
-  std::size_t outcome = events.size();
+  std::size_t first = events.size();
   std::vector<std::string> pages;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const MissionEvent& e = events[i];
     if (e.kind == MissionEvent::Kind::Page) {
       pages.push_back(e.key);
-      EXPECT_LT(i, outcome) << "page " << e.key << " comes after the outcome";
+      EXPECT_LT(i, first) << "page " << e.key << " comes after the outcome";
     }
-    if (outcome == events.size() &&
+    if (first == events.size() &&
         (e.kind == MissionEvent::Kind::Victory || e.kind == MissionEvent::Kind::Defeat))
-      outcome = i;
+      first = i;
   }
-  ASSERT_LT(outcome, events.size()) << "no outcome after " << session.host.world.tick << " ticks";
-  EXPECT_EQ(events[outcome].kind == MissionEvent::Kind::Victory ? "victory" : "defeat",
-            expected.kind);
-  EXPECT_EQ(pages, expected.pages);
+  ASSERT_LT(first, events.size()) << "no outcome after " << session.host.world.tick << " ticks";
+  EXPECT_EQ(events[first].kind == MissionEvent::Kind::Victory ? "victory" : "defeat", outcome);
+  if (scenario.expect.byTick > 0) {
+    EXPECT_LE(events[first].tick, scenario.expect.byTick);
+  }
+  EXPECT_EQ(pages, scenario.expect.pages) << "every page shown up to the outcome, in order";
 }
 
 // A line of the game's course as gamehost prints it: when, then what was shown or decided.
 bool CourseLine(const std::string& l) {
-  return l.rfind("  time ", 0) == 0 || l.rfind("  tick ", 0) == 0;
+  return l.rfind("  tick ", 0) == 0;
 }
 
 // The pages that a run of gamehost printed, in order.
@@ -158,14 +162,12 @@ ProcessResult Gamehost(const ModuleContract& c, std::vector<std::string> args) {
 }
 
 TEST_P(BundledScenario, PlaysToItsOutcomeInGamehost) {
-  const ModuleContract& c = *GetParam().contract;
-  const Outcome& expected = *GetParam().outcome;
-  ProcessResult r = Gamehost(c, {"--scenario", ScenarioPath(c, expected.file)});
+  ProcessResult r = Gamehost(contract(), {"--scenario", Path()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(PrintedPages(r), expected.pages) << r.out;
+  EXPECT_EQ(PrintedPages(r), scenario.expect.pages) << r.out;
   const std::string result =
-      "result: " + expected.kind + " for local nation " + std::to_string(expected.localNation);
+      "result: " + outcome + " for local nation " + std::to_string(scenario.world.localNation);
   EXPECT_EQ(ResultLine(r).rfind(result, 0), 0u) << r.out;
 }
 

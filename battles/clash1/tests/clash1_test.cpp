@@ -488,7 +488,7 @@ TEST(Clash1SavedGame, StartingStrengthsSurviveASaveIntoAFreshModule) {
 // ---- Bundled scenarios -------------------------------------------------------------------------
 
 // In every bundled battle side 1's land army falls long before the outcome, which waits for its
-// ships (the outcomes themselves are clash1's contract, battles/clash1/CMakeLists.txt).
+// ships (the outcomes themselves are each scenario's [expect], held by the contract suite).
 TEST(Clash1Scenarios, SideOnesShipsKeepItInTheBattleAfterItsLandArmy) {
   const std::set<std::string> files = gamehost::testing::ScenarioFiles(CLASH1_SCENARIOS);
   ASSERT_FALSE(files.empty());

@@ -1,6 +1,6 @@
 // clash5 played by the real gamehost executable: a saved game that goes on like the unbroken one,
 // playing on past the outcome, and a map that lacks a zone. The bundled scenarios' outcomes are
-// its contract's (battles/clash5/CMakeLists.txt).
+// held by the contract suite (scenarios/tests).
 #include <gtest/gtest.h>
 
 #include <algorithm>
