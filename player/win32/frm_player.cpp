@@ -110,59 +110,63 @@ HFONT ChineseFont(HDC dc, std::initializer_list<const wchar_t*> preferred, int p
                        DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
-// The background bitmap of the resources as a brush, drawn from the window's top-left corner.
-// The resource holds the whole .bmp file; the brush takes its header and pixels as one block.
-HBRUSH PictureBrush(HINSTANCE instance) {
+}  // namespace
+
+// The resource holds the whole .bmp file; its header and pixels are used in place.
+frmPlayer::Picture frmPlayer::FindPicture(HINSTANCE instance) {
   HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(IDR_BACKGROUND), RT_RCDATA);
   HGLOBAL loaded = found ? ::LoadResource(instance, found) : nullptr;
   const auto* file = static_cast<const BYTE*>(loaded ? ::LockResource(loaded) : nullptr);
   const DWORD size = found ? ::SizeofResource(instance, found) : 0;
   if (!file || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || file[0] != 'B' ||
       file[1] != 'M') {
-    return ::CreateSolidBrush(LabelBack);
+    return {};
   }
   BITMAPFILEHEADER header;
   std::memcpy(&header, file, sizeof header);
-  const BYTE* info = file + sizeof header;
   DWORD infoSize;
-  std::memcpy(&infoSize, info, sizeof infoSize);
-  if (header.bfOffBits > size || sizeof header + infoSize > header.bfOffBits) {
-    return ::CreateSolidBrush(LabelBack);
+  std::memcpy(&infoSize, file + sizeof header, sizeof infoSize);
+  if (header.bfOffBits > size || sizeof header + infoSize > header.bfOffBits) return {};
+  Picture picture;
+  picture.info = reinterpret_cast<const BITMAPINFO*>(file + sizeof header);
+  picture.bits = file + header.bfOffBits;
+  picture.size = size - header.bfOffBits;
+  return picture;
+}
+
+// The picture as a brush drawn from the window's top-left corner, for see-through labels. The
+// brush takes the header and the pixels as one block, as our file already holds them.
+HBRUSH frmPlayer::PictureBrush() const {
+  if (!picture_.info) return ::CreateSolidBrush(LabelBack);
+  const auto* info = reinterpret_cast<const BYTE*>(picture_.info);
+  const BYTE* bits = static_cast<const BYTE*>(picture_.bits);
+  if (bits == info + picture_.info->bmiHeader.biSize) {
+    return ::CreateDIBPatternBrushPt(info, DIB_RGB_COLORS);
   }
-  if (header.bfOffBits == sizeof header + infoSize) {
-    return ::CreateDIBPatternBrushPt(info, DIB_RGB_COLORS);  // already one block, as ours is
-  }
-  std::vector<BYTE> packed(info, info + infoSize);
-  packed.insert(packed.end(), file + header.bfOffBits, file + size);
+  std::vector<BYTE> packed(info, info + picture_.info->bmiHeader.biSize);
+  packed.insert(packed.end(), bits, bits + picture_.size);
   return ::CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
 }
 
+namespace {
+
+constexpr UINT_PTR AfterPaintTimer = 1;
 constexpr int ListId = 10;
 constexpr int TextId = 11;
 
 }  // namespace
 
 frmPlayer::frmPlayer(HINSTANCE instance, std::filesystem::path folder) : instance_(instance) {
-  INITCOMMONCONTROLSEX common{sizeof common, ICC_WIN95_CLASSES};
-  ::InitCommonControlsEx(&common);
-
-  picture_ = PictureBrush(instance);
+  picture_ = FindPicture(instance);
+  pictureBrush_ = PictureBrush();
   labelBack_ = ::CreateSolidBrush(LabelBack);
   listBack_ = ::CreateSolidBrush(ListBack);
   textBack_ = ::CreateSolidBrush(TextBack);
-  bigIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PLAYER), IMAGE_ICON,
-                                             ::GetSystemMetrics(SM_CXICON),
-                                             ::GetSystemMetrics(SM_CYICON), 0));
-  smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PLAYER), IMAGE_ICON,
-                                               ::GetSystemMetrics(SM_CXSMICON),
-                                               ::GetSystemMetrics(SM_CYSMICON), 0));
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
-  wc.hIcon = bigIcon_;
-  wc.hIconSm = smallIcon_;
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = ClassName;
   ::RegisterClassExW(&wc);
@@ -178,8 +182,6 @@ frmPlayer::frmPlayer(HINSTANCE instance, std::filesystem::path folder) : instanc
   ::CreateWindowExW(WS_EX_TOOLWINDOW, ClassName, L"Player", WS_POPUP | WS_CLIPCHILDREN, left, top,
                     width, height, nullptr, nullptr, instance, this);
   if (!hwnd_) return;
-  ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-  ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   CreateControls();
   controller_ = std::make_unique<player::WindowController>(*this, std::move(folder));
 }
@@ -187,7 +189,7 @@ frmPlayer::frmPlayer(HINSTANCE instance, std::filesystem::path folder) : instanc
 frmPlayer::~frmPlayer() {
   if (hwnd_) ::DestroyWindow(hwnd_);
   for (HGDIOBJ object : {static_cast<HGDIOBJ>(song_), static_cast<HGDIOBJ>(heading_),
-                         static_cast<HGDIOBJ>(picture_), static_cast<HGDIOBJ>(labelBack_),
+                         static_cast<HGDIOBJ>(pictureBrush_), static_cast<HGDIOBJ>(labelBack_),
                          static_cast<HGDIOBJ>(listBack_), static_cast<HGDIOBJ>(textBack_)}) {
     if (object) ::DeleteObject(object);
   }
@@ -238,6 +240,30 @@ void frmPlayer::CreateControls() {
         label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frmPlayer::LabelProc)));
   }
 
+  labelTips_[static_cast<int>(CommandLabel::Add)] = L"新增玩家";
+}
+
+// What the window does not show is made once it has painted: its icon (which shows only where
+// the system lists windows) and the tool tips, whose library's start-up would otherwise delay
+// the window's first appearance.
+void frmPlayer::AfterFirstPaint() {
+  const auto icon = [this](int width, int height) {
+    return static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(IDI_PLAYER), IMAGE_ICON,
+                                           ::GetSystemMetrics(width), ::GetSystemMetrics(height),
+                                           0));
+  };
+  bigIcon_ = icon(SM_CXICON, SM_CYICON);
+  smallIcon_ = icon(SM_CXSMICON, SM_CYSMICON);
+  ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+  ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+
+  HMODULE common = ::LoadLibraryW(L"comctl32.dll");
+  using InitProc = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto init = common ? reinterpret_cast<InitProc>(reinterpret_cast<void*>(
+                                 ::GetProcAddress(common, "InitCommonControlsEx")))
+                           : nullptr;
+  const INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
+  if (!init || !init(&classes)) return;
   tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
@@ -245,8 +271,10 @@ void frmPlayer::CreateControls() {
   ::SendMessageW(tips_, WM_SETFONT, reinterpret_cast<WPARAM>(song_), FALSE);
   AddToolTip(List1, L"现有玩家列表");
   AddToolTip(Text1, L"输入要新增修改的玩家姓名");
-  AddToolTip(Label2, L"新增玩家");
-  for (HWND label : {Label3, Label4, Label5}) AddToolTip(label, L"");
+  for (CommandLabel label :
+       {CommandLabel::Add, CommandLabel::Modify, CommandLabel::Delete, CommandLabel::Exit}) {
+    AddToolTip(LabelWindow(label), labelTips_[static_cast<int>(label)].c_str());
+  }
 }
 
 void frmPlayer::AddToolTip(HWND control, const wchar_t* text) {
@@ -264,9 +292,10 @@ bool frmPlayer::Load() {
 }
 
 void frmPlayer::Show() {
-  ::ShowWindow(hwnd_, SW_SHOW);
-  ::UpdateWindow(hwnd_);
   ::SetFocus(List1);
+  ::ShowWindow(hwnd_, SW_SHOW);
+  // The window and every control paint at once, before the first message is taken.
+  ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void frmPlayer::ShowLines(const std::vector<std::string>& lines, int selected) {
@@ -321,7 +350,9 @@ void frmPlayer::SetLabelLook(CommandLabel label, LabelLook look) {
 void frmPlayer::SetLabelToolTip(CommandLabel label, const std::string& tip) {
   HWND w = LabelWindow(label);
   if (!w) return;
-  std::wstring text = Wide(tip);
+  std::wstring& text = labelTips_[static_cast<int>(label)];
+  text = Wide(tip);
+  if (!tips_) return;  // set when the tool tips are made
   TTTOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
   tool.hwnd = hwnd_;
@@ -368,11 +399,26 @@ LRESULT frmPlayer::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd_, &ps);
-      ::SetBrushOrgEx(dc, 0, 0, nullptr);
-      ::FillRect(dc, &ps.rcPaint, picture_);
+      if (const BITMAPINFOHEADER* p = picture_.info ? &picture_.info->bmiHeader : nullptr) {
+        // The whole picture from the top-left corner; the window clips it to what needs paint.
+        const int height = p->biHeight < 0 ? -p->biHeight : p->biHeight;
+        ::StretchDIBits(dc, 0, 0, p->biWidth, height, 0, 0, p->biWidth, height, picture_.bits,
+                        picture_.info, DIB_RGB_COLORS, SRCCOPY);
+      } else {
+        ::FillRect(dc, &ps.rcPaint, pictureBrush_);
+      }
       ::EndPaint(hwnd_, &ps);
+      // A timer, not a posted message: it comes only once the thread has waited, which is when
+      // the painted window reaches the screen.
+      if (!afterPaintAsked_) afterPaintAsked_ = ::SetTimer(hwnd_, AfterPaintTimer, 1, nullptr);
       return 0;
     }
+    case WM_TIMER:
+      if (wp == AfterPaintTimer) {
+        ::KillTimer(hwnd_, AfterPaintTimer);
+        AfterFirstPaint();
+      }
+      return 0;
     case WM_CTLCOLORSTATIC:
       return reinterpret_cast<LRESULT>(
           OnColourStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)));
@@ -421,7 +467,7 @@ HBRUSH frmPlayer::OnColourStatic(HDC dc, HWND control) {
   ::ScreenToClient(hwnd_, &origin);
   ::SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
   ::SetBkMode(dc, TRANSPARENT);
-  return picture_;
+  return pictureBrush_;
 }
 
 LRESULT CALLBACK frmPlayer::LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

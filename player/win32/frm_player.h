@@ -59,6 +59,7 @@ class frmPlayer : public player::WindowView {
   HBRUSH OnColourStatic(HDC dc, HWND control);
 
   void CreateControls();
+  void AfterFirstPaint();
   void AddToolTip(HWND control, const wchar_t* text);
   HWND LabelWindow(player::CommandLabel label) const;
   player::CommandLabel CommandOf(HWND control) const;
@@ -68,7 +69,16 @@ class frmPlayer : public player::WindowView {
   HWND tips_ = nullptr;
   HFONT song_ = nullptr;
   HFONT heading_ = nullptr;
-  HBRUSH picture_ = nullptr;  // the background picture, also behind see-through labels
+  // The background picture, in the resources; as a brush it stands behind see-through labels.
+  struct Picture {
+    const BITMAPINFO* info = nullptr;  // null: none, the labels' colour stands in
+    const void* bits = nullptr;
+    std::size_t size = 0;  // of the pixels
+  };
+  static Picture FindPicture(HINSTANCE instance);
+  HBRUSH PictureBrush() const;
+  Picture picture_;
+  HBRUSH pictureBrush_ = nullptr;
   HBRUSH labelBack_ = nullptr;
   HBRUSH listBack_ = nullptr;
   HBRUSH textBack_ = nullptr;
@@ -76,6 +86,8 @@ class frmPlayer : public player::WindowView {
   HICON smallIcon_ = nullptr;
   WNDPROC staticProc_ = nullptr;
   player::LabelLook looks_[5] = {};
+  std::wstring labelTips_[5];  // the command labels' tool tips, by CommandLabel
+  bool afterPaintAsked_ = false;
   player::CommandLabel pressed_ = player::CommandLabel::None;
   bool showingLines_ = false;
   std::unique_ptr<player::WindowController> controller_;

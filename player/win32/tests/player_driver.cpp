@@ -414,13 +414,18 @@ class Driver {
   // TTM_GETTEXT over a block in Player's own memory, as the tool tip window reads its pointer
   // there.
   std::wstring ToolTip(HWND control) {
+    // Player makes its tool tips once the window has painted.
     HWND tips = nullptr;
-    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-      if (GetWindow(w, GW_OWNER) == window_ && _wcsicmp(ClassOf(w).c_str(), TOOLTIPS_CLASSW) == 0) {
-        tips = w;
+    const auto find = [&] {
+      for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (GetWindow(w, GW_OWNER) == window_ &&
+            _wcsicmp(ClassOf(w).c_str(), TOOLTIPS_CLASSW) == 0) {
+          tips = w;
+        }
       }
-    }
-    if (!tips) Fail("Player has no tool tip window");
+      return tips != nullptr;
+    };
+    if (!WaitFor(find)) Fail("Player has no tool tip window");
     constexpr std::size_t Chars = 1024;
     struct Block {
       TTTOOLINFOW tool;
