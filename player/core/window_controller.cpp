@@ -323,14 +323,24 @@ std::string WindowController::RosterPath() const {
 }
 
 std::string WindowController::DisplayPath(const std::filesystem::path& path) {
-  const std::string bytes = path.u8string();
-  // A folder name in the old Chinese code (from an archive, say) is shown as that code reads.
-  for (std::size_t at = 0; at < bytes.size();) {
-    const Utf8Character c = Utf8CharacterAt(bytes, at);
-    if (!c.ok) return CodePage936ToUtf8(bytes);
-    at += c.length;
+  const auto wellFormed = [](const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const Utf8Character c = Utf8CharacterAt(bytes, at);
+      if (!c.ok) return false;
+      at += c.length;
+    }
+    return true;
+  };
+  const std::string whole = path.u8string();
+  if (wellFormed(whole)) return whole;
+  // A folder named in the old Chinese code page (from an archive, say) is shown as that code
+  // reads; the names that are UTF-8 stay as they are.
+  std::filesystem::path shown;
+  for (const std::filesystem::path& part : path) {
+    const std::string bytes = part.u8string();
+    shown /= std::filesystem::u8path(wellFormed(bytes) ? bytes : CodePage936ToUtf8(bytes));
   }
-  return bytes;
+  return shown.u8string();
 }
 
 }  // namespace player

@@ -265,7 +265,9 @@ TEST_F(WindowControllerTest, GlyphFileWithoutReadPermissionIsCalledUnreadable) {
 // A folder whose name is in the old Chinese code page, as archives made on Chinese Windows
 // unpack: its messages show the name as that code reads, not as broken UTF-8.
 TEST_F(WindowControllerTest, MessagesShowAFolderNamedInTheOldCodePage) {
-  const fs::path folder = folder_ / std::string("\xCD\xE6\xBC\xD2");  // 玩家 in code page 936
+  const fs::path parent = folder_ / fs::u8path("游戏");              // UTF-8, as it stays
+  const fs::path folder = parent / std::string("\xCD\xE6\xBC\xD2");  // 玩家 in code page 936
+  fs::create_directory(parent);
   fs::create_directory(folder);
   std::ofstream(folder / "gtc.dat", std::ios::binary) << std::string(GlyphFileSize, '\0');
   fs::create_directory(folder / "players.txt");
@@ -273,7 +275,8 @@ TEST_F(WindowControllerTest, MessagesShowAFolderNamedInTheOldCodePage) {
   WindowController controller(view, folder);
   EXPECT_FALSE(controller.Start());
   ASSERT_EQ(view.messages.size(), 1u);
-  EXPECT_NE(view.messages[0].text.find(folder_.u8string() + "/玩家/players.txt"), std::string::npos)
+  EXPECT_NE(view.messages[0].text.find(folder_.u8string() + "/游戏/玩家/players.txt"),
+            std::string::npos)
       << view.messages[0].text;
 }
 #endif
