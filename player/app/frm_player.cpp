@@ -162,14 +162,15 @@ void frmPlayer::ShowLines(const std::vector<std::string>& lines, int selected) {
   showingLines_ = true;
   const int count = static_cast<int>(lines.size());
   while (List1->count() > count) delete List1->takeItem(List1->count() - 1);
-  for (int i = 0; i < count; ++i) {
+  const int kept = List1->count();
+  for (int i = 0; i < kept; ++i) {
     const QString text = Q(lines[i]);
-    if (i < List1->count()) {
-      if (List1->item(i)->text() != text) List1->item(i)->setText(text);
-    } else {
-      List1->addItem(text);
-    }
+    if (List1->item(i)->text() != text) List1->item(i)->setText(text);
   }
+  // New lines in one insertion (the whole roster at start-up), not one model change each.
+  QStringList added;
+  for (int i = kept; i < count; ++i) added << Q(lines[i]);
+  if (!added.isEmpty()) List1->addItems(added);
   if (selected >= 0 && selected < count) {
     List1->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
   } else {
