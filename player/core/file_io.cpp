@@ -40,7 +40,6 @@ std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
 }
 
 constexpr std::string_view ReplacementSuffix = ".tmp";
-constexpr std::size_t ReplacementTagLength = 8;
 
 // A name beside path that no other writer picks at the same time: the process, a count and the
 // clock. Creation is exclusive, so a name that is taken after all only costs another try.
@@ -49,7 +48,7 @@ std::filesystem::path ReplacementCandidate(const std::filesystem::path& path, un
   const auto now =
       static_cast<unsigned>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   const unsigned tag = (process * 2654435761u) ^ (count++ * 40503u) ^ now;
-  char text[ReplacementTagLength + 2];
+  char text[16];
   std::snprintf(text, sizeof text, ".%08x", tag);
   std::filesystem::path candidate = path;
   candidate += text;
@@ -60,16 +59,6 @@ std::filesystem::path ReplacementCandidate(const std::filesystem::path& path, un
 constexpr int ReplacementTries = 100;
 
 }  // namespace
-
-bool IsReplacementOf(const std::filesystem::path& candidate, const std::filesystem::path& path) {
-  const std::string name = candidate.filename().u8string();
-  const std::string base = path.filename().u8string();
-  const std::size_t tagged = base.size() + 1 + ReplacementTagLength;
-  return candidate.parent_path() == path.parent_path() &&
-         name.size() == tagged + ReplacementSuffix.size() &&
-         name.compare(0, base.size(), base) == 0 && name[base.size()] == '.' &&
-         name.compare(tagged, std::string::npos, ReplacementSuffix) == 0;
-}
 
 #ifdef _WIN32
 

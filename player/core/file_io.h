@@ -47,8 +47,4 @@ Failure CreateEmptyFile(const std::filesystem::path& path);
 // read-only (to this user, or by its mode) is refused as ReadOnly and left as it is.
 Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
 
-// True for the names that ReplaceFileContent gives its files beside `path`, so that tests can
-// see that none is left behind.
-bool IsReplacementOf(const std::filesystem::path& candidate, const std::filesystem::path& path);
-
 }  // namespace player::file_io
