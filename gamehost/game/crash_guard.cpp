@@ -174,6 +174,7 @@ PVOID g_vectored = nullptr;
 void (*g_previousAbort)(int) = nullptr;
 HANDLE g_mainThread = nullptr;
 HANDLE g_stop = nullptr;
+HANDLE g_started = nullptr;
 HANDLE g_watchdog = nullptr;
 
 // Stops the main thread where module code runs, not inside a host call, whose locks the report
@@ -189,6 +190,7 @@ void SuspendMain() {
 }
 
 DWORD WINAPI Watchdog(LPVOID) {
+  SetEvent(g_started);
   const DWORD period = static_cast<DWORD>(g_limit * 1000 / 10 < 100 ? g_limit * 1000 / 10 : 100);
   std::uint64_t watched = 0;
   ULONGLONG since = 0;
@@ -217,7 +219,13 @@ void Install() {
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_mainThread, 0,
                     FALSE, DUPLICATE_SAME_ACCESS);
     g_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_watchdog = CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
+    // A new thread starts by telling the loaded DLLs, under the loader's lock. Were the module
+    // to be loaded before, its endless load hook would hold that lock and the watchdog never run.
+    WaitForSingleObject(g_started, INFINITE);
+    CloseHandle(g_started);
+    g_started = nullptr;
   }
 }
 
