@@ -33,12 +33,21 @@ constexpr double MapSlot = (W - 40 - 2 * MapGap) / 3;  // three maps to a row
 constexpr std::size_t MaxKey = 24;                     // characters of a key shown in a label
 constexpr std::size_t MaxZoneName = 16;
 
+// Coordinates are written in tenths of a pixel, formatted from integers: the Linux and the
+// Windows host write the very same file.
+std::string Tenths(std::int64_t t) {
+  const std::int64_t a = t < 0 ? -t : t;
+  std::string s = (t < 0 ? "-" : "") + std::to_string(a / 10);
+  if (a % 10) s += "." + std::to_string(a % 10);
+  return s;
+}
+
+std::int64_t ToTenths(double v) {
+  return std::llround(v * 10);
+}
+
 std::string Num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", std::round(v * 10) / 10);
-  std::string s = buf;
-  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
-  return s == "-0" ? "0" : s;
+  return Tenths(ToTenths(v));
 }
 
 // Text as XML character data: markup escaped, control characters and bytes that are not UTF-8
@@ -121,7 +130,8 @@ Box TextBox(double x, double y, const std::string& s, double size, Anchor a) {
 // A step of 1, 2 or 5 times a power of ten that cuts span into about `parts`, at least 1.
 double NiceStep(double span, double parts) {
   const double raw = std::max(span / parts, 1.0);
-  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+  double decade = 1;  // by multiplying, not by a logarithm, whose last bit varies by library
+  while (decade * 10 <= raw) decade *= 10;
   for (double m : {1.0, 2.0, 5.0})
     if (m * decade >= raw) return m * decade;
   return 10 * decade;
@@ -145,9 +155,11 @@ bool IsOutcome(MissionEvent::Kind kind) {
   return kind == MissionEvent::Kind::Victory || kind == MissionEvent::Kind::Defeat;
 }
 
-// Keeps the points that a line through the others would miss by more than `tolerance` pixels.
-std::vector<std::pair<double, double>> Simplify(const std::vector<std::pair<double, double>>& p,
-                                                double tolerance) {
+using Point = std::pair<std::int64_t, std::int64_t>;  // in tenths of a pixel
+
+// Keeps the points that a line through the others would miss by more than `tolerance` tenths
+// of a pixel (Douglas and Peucker), in integers: the same points on every platform.
+std::vector<Point> Simplify(const std::vector<Point>& p, std::int64_t tolerance) {
   if (p.size() < 3) return p;
   std::vector<bool> keep(p.size(), false);
   keep.front() = keep.back() = true;
@@ -155,25 +167,30 @@ std::vector<std::pair<double, double>> Simplify(const std::vector<std::pair<doub
   while (!spans.empty()) {
     auto [a, b] = spans.back();
     spans.pop_back();
-    const double dx = p[b].first - p[a].first, dy = p[b].second - p[a].second;
-    const double len = std::hypot(dx, dy);
-    double worst = -1;
+    const std::int64_t dx = p[b].first - p[a].first, dy = p[b].second - p[a].second;
+    const std::int64_t length2 = dx * dx + dy * dy;
+    // Along one span the distance from the line grows with the cross product (with the
+    // distance from the start where the span has no length).
+    std::int64_t worst = -1;
     std::size_t at = a;
     for (std::size_t i = a + 1; i < b; ++i) {
-      const double ex = p[i].first - p[a].first, ey = p[i].second - p[a].second;
-      const double d = len > 0 ? std::fabs(dx * ey - dy * ex) / len : std::hypot(ex, ey);
+      const std::int64_t ex = p[i].first - p[a].first, ey = p[i].second - p[a].second;
+      const std::int64_t cross = dx * ey - dy * ex;
+      const std::int64_t d = length2 > 0 ? (cross < 0 ? -cross : cross) : ex * ex + ey * ey;
       if (d > worst) {
         worst = d;
         at = i;
       }
     }
-    if (worst > tolerance) {
+    const bool far = length2 > 0 ? worst * worst > tolerance * tolerance * length2
+                                 : worst > tolerance * tolerance;
+    if (worst >= 0 && far) {
       keep[at] = true;
       spans.push_back({a, at});
       spans.push_back({at, b});
     }
   }
-  std::vector<std::pair<double, double>> out;
+  std::vector<Point> out;
   for (std::size_t i = 0; i < p.size(); ++i)
     if (keep[i]) out.push_back(p[i]);
   return out;
@@ -379,12 +396,13 @@ class Drawing {
 
     // One line per nation, drawn in the order of their numbers.
     for (std::size_t n : order_) {
-      std::vector<std::pair<double, double>> points;
+      std::vector<Point> points;
       for (const CourseSample& s : c_.samples)
-        points.push_back({X(s.time), Y(static_cast<double>(s.Army(n).strength))});
+        points.push_back(
+            {ToTenths(X(s.time)), ToTenths(Y(static_cast<double>(s.Army(n).strength)))});
       std::string pts;
-      for (const auto& [px, py] : Simplify(points, 0.3))
-        pts += (pts.empty() ? "" : " ") + Num(px) + "," + Num(py);
+      for (const auto& [px, py] : Simplify(points, 3))
+        pts += (pts.empty() ? "" : " ") + Tenths(px) + "," + Tenths(py);
       const int i = static_cast<int>(n);
       out_ += std::string("<polyline class=\"strength\" data-nation=\"") +
               std::to_string(c_.nations[n]) + "\" fill=\"none\" stroke=\"" + Colour(i) +

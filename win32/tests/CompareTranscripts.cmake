@@ -1,5 +1,6 @@
 # Plays one scenario against the Linux and the Windows build of a module and requires the two
-# transcripts to be identical, line for line, and the two reports of the run to agree.
+# transcripts to be identical, line for line, the two reports of the run to agree, and the two
+# pictures and timelines of the run to be the same files.
 #
 #   cmake -DNATIVE_HOST=<gamehost> -DNATIVE_MODULE=<x.so> -DWINE_RUN=<wine-run>
 #         -DWIN_HOST=<gamehost.exe> -DWIN_MODULE=<x.dll> -DSCENARIO=<file.toml> -DWORK=<dir>
@@ -15,14 +16,21 @@ file(MAKE_DIRECTORY ${WORK})
 set(native_trace ${WORK}/linux.trace)
 set(win_trace ${WORK}/windows.trace)
 file(REMOVE ${native_trace} ${win_trace})
+foreach(side linux windows)
+  foreach(kind svg csv)
+    set(${side}_${kind} ${WORK}/${side}.${kind})
+    file(REMOVE ${${side}_${kind}})
+  endforeach()
+endforeach()
 
 execute_process(
   COMMAND ${NATIVE_HOST} run ${NATIVE_MODULE} --scenario ${SCENARIO} --trace ${native_trace}
+          --picture ${linux_svg} --timeline ${linux_csv}
   RESULT_VARIABLE native_result OUTPUT_VARIABLE native_out ERROR_VARIABLE native_err)
 # Wine maps the whole file system to drive Z:.
 execute_process(
   COMMAND ${WINE_RUN} ${WIN_HOST} run Z:${WIN_MODULE} --scenario Z:${SCENARIO}
-          --trace Z:${win_trace}
+          --trace Z:${win_trace} --picture Z:${windows_svg} --timeline Z:${windows_csv}
   RESULT_VARIABLE win_result OUTPUT_VARIABLE win_out ERROR_VARIABLE win_err TIMEOUT 300)
 if(NOT native_result EQUAL 0)
   message(FATAL_ERROR "the Linux host failed (${native_result}):\n${native_err}")
@@ -64,4 +72,12 @@ string(REPLACE "Z:${SCENARIO}" "${SCENARIO}" win_out "${win_out}")
 if(NOT native_out STREQUAL win_out)
   message(FATAL_ERROR "the reports of the run differ:\nLinux:\n${native_out}\nWindows:\n${win_out}")
 endif()
-message(STATUS "transcripts identical (${native_size} bytes)")
+foreach(kind svg csv)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${linux_${kind}} ${windows_${kind}}
+                  RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "the Linux and the Windows ${kind} files of the run differ: "
+                        "${linux_${kind}} ${windows_${kind}}")
+  endif()
+endforeach()
+message(STATUS "transcripts identical (${native_size} bytes), pictures and timelines too")
