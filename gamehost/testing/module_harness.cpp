@@ -83,7 +83,8 @@ void ModuleHarness::KeepUnits(const std::string& group, int n) {
 
 std::set<std::string> ScenarioFiles(const std::string& folder) {
   std::set<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
+  std::error_code missing;  // no folder: no scenarios, for the caller to find wanting
+  for (const auto& entry : std::filesystem::directory_iterator(folder, missing))
     if (entry.path().extension() == ".toml") files.insert(entry.path().filename().string());
   return files;
 }

@@ -46,7 +46,8 @@ class ModuleHarness {
   std::string error_;
 };
 
-// The scenario files (*.toml) in a folder, by file name: a module's bundled scenarios.
+// The scenario files (*.toml) in a folder, by file name: a module's bundled scenarios. None when
+// the folder is missing.
 std::set<std::string> ScenarioFiles(const std::string& folder);
 
 }  // namespace gamehost::testing
