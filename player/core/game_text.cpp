@@ -182,43 +182,35 @@ EncodedName EncodeName(std::string_view text, const CharacterMap& characters) {
 
 EncodedName EncodeNameByConversion(std::string_view text, const GameCodeTable& codes) {
   EncodedName result;
-  CodePage936Text cp = Utf8ToCodePage936(text);
-  // Each code page character becomes as many stored bytes as it has (one for ASCII, two for a
-  // pair), so the stored bytes overwrite the code in place.
-  std::string& bytes = cp.bytes;
-  const auto code = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  std::size_t k = 0;  // the current character's code in bytes
-  for (std::size_t u = 0; u < cp.consumed;
-       u += Utf8SequenceLength(static_cast<unsigned char>(text[u]))) {
-    const unsigned char first = code(k);
-    if (first < 0x80) {
+  std::string bytes;
+  // One character at a time: a conversion may drop a character without a word (glibc gives
+  // nothing for a tag character), and a code must not be paired with the wrong character.
+  for (std::size_t u = 0; u < text.size();) {
+    const std::string_view character =
+        text.substr(u, Utf8SequenceLength(static_cast<unsigned char>(text[u])));
+    const CodePage936Text cp = Utf8ToCodePage936(character);
+    const auto code = [&](std::size_t i) { return static_cast<unsigned char>(cp.bytes[i]); };
+    std::int32_t v = 0;
+    if (cp.consumed == character.size() && cp.bytes.size() == 1 && code(0) < 0x80) {
       // A line break would end the record early when the roster is read back.
-      if (IsLineBreak(first)) {
-        result.refused = RefusedAt(text, u);
-        return result;
+      if (!IsLineBreak(code(0))) {
+        bytes.push_back(cp.bytes[0]);
+        u += character.size();
+        continue;
       }
-      k += 1;
-      continue;
+    } else if (cp.consumed == character.size() && cp.bytes.size() == 2 && code(0) >= 0xA0 &&
+               code(0) <= 0xFE && code(1) >= 0xA0) {
+      // Single bytes above 0x7F (the euro sign; 0xFF, U+F8F5 on Windows) and GBK codes with a
+      // byte below 0xA0 have no glyph.
+      v = codes[code(0) - 0xA0][code(1) - 0xA0];
     }
-    // Single bytes above 0x7F (the euro sign; 0xFF, U+F8F5 on Windows) and GBK codes with a
-    // byte below 0xA0 have no glyph. Taking 0xFF for a lead byte would pair it with the next
-    // character's first byte and put every later code out of step.
-    const std::int32_t v =
-        first >= 0xA0 && first <= 0xFE && k + 1 < bytes.size() && code(k + 1) >= 0xA0
-            ? codes[first - 0xA0][code(k + 1) - 0xA0]
-            : 0;
     if (v == 0) {
       result.refused = RefusedAt(text, u);
       return result;
     }
-    bytes[k] = static_cast<char>(v >> 8);
-    bytes[k + 1] = static_cast<char>(v & 0xFF);
-    k += 2;
-  }
-  // The conversion stopped at a character that code page 936 cannot represent at all.
-  if (cp.consumed < text.size()) {
-    result.refused = RefusedAt(text, cp.consumed);
-    return result;
+    bytes.push_back(static_cast<char>(v >> 8));
+    bytes.push_back(static_cast<char>(v & 0xFF));
+    u += character.size();
   }
   result.bytes = std::move(bytes);
   return result;

@@ -124,6 +124,8 @@ TEST_F(Codec, RefusesTheFirstCharacterTheFontLacks) {
       {"surrogate in utf-8 is named as U+FFFD", "a\xED\xA0\x80", "\xEF\xBF\xBD"},
       {"slot whose code does not read back", "a挨b", "挨"},
       {"U+FFFD itself", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      // glibc's conversion takes a tag character and gives nothing for it.
+      {"a character the conversion drops", "a\xF3\xA0\x81\xA0" "b", "\xF3\xA0\x81\xA0"},
   };
   for (const auto& c : cases) {
     const EncodedName name = EncodeBothWays(c.text, codes_);
