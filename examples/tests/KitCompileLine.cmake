@@ -38,6 +38,6 @@ execute_process(COMMAND sh -c "${command}" WORKING_DIRECTORY ${WORK}
 if(NOT result EQUAL 0 OR NOT EXISTS ${WORK}/hello.so)
   kit_fail("the guide's command made no hello.so (${result}):\n${command}\n${out}${err}")
 endif()
-kit_play(run ${PREFIX}/bin/gamehost ${WORK}/hello.so --scenario ${WORK}/hello.toml)
+kit_play(run ${PREFIX}/bin/gamehost run ${WORK}/hello.so --scenario ${WORK}/hello.toml)
 kit_expect_line("hello.so of the guide's command" "${run_OUT}" "${KIT_HELLO_GREETING}")
 kit_expect_line("hello.so of the guide's command" "${run_OUT}" "${KIT_HELLO_RESULT}")

@@ -10,8 +10,8 @@
 #
 # IMPORTS are the host functions that the module file must import, and no others.
 #
-# On Linux a game saved after the greeting is loaded into a fresh module, which must not greet
-# again (its flag is a saved variable). On Windows the DLL is built a second time from a copy of
+# On Linux every game saved on the way is loaded into a fresh module and played on (--check-saves):
+# it must not greet again, for its flag is a saved variable. On Windows the DLL is built a second time from a copy of
 # the kit without the import library, and the transcript must equal that of the same example
 # built for Linux against the same kit and played in the Linux host.
 include(${CMAKE_CURRENT_LIST_DIR}/KitSteps.cmake)
@@ -71,23 +71,28 @@ else()
   kit_fail("PLATFORM must be linux or windows, not '${PLATFORM}'")
 endif()
 
-kit_play(run ${host} ${module} --scenario ${scenario})
+kit_play(run ${host} run ${module} --scenario ${scenario})
 if(NOT run_RESULT EQUAL 0 OR NOT run_ERR STREQUAL "")
   kit_fail("playing the example failed (${run_RESULT}):\n${run_OUT}${run_ERR}")
 endif()
 kit_expect_line("the example" "${run_OUT}" "${KIT_HELLO_GREETING}")
 kit_expect_line("the example" "${run_OUT}" "${KIT_HELLO_RESULT}")
+kit_expect_line("the example" "${run_OUT}" "${KIT_HELLO_EXPECTATIONS}")
+
+# gamehost test, as the guide shows it: the scenario's [expect] holds.
+kit_play(test ${host} test ${module} ${scenario})
+if(NOT test_RESULT EQUAL 0)
+  kit_fail("gamehost test of the example failed (${test_RESULT}):\n${test_OUT}${test_ERR}")
+endif()
+kit_expect_line("gamehost test of the example" "${test_OUT}" "1 passed, 0 failed")
 
 if(PLATFORM STREQUAL "linux")
-  set(save ${WORK}/after-greeting.save)
-  kit_play(saved ${host} ${module} --scenario ${scenario} --save-at 200 ${save})
-  kit_play(loaded ${host} ${module} --scenario ${scenario} --load ${save})
-  if(NOT saved_RESULT EQUAL 0 OR NOT loaded_RESULT EQUAL 0)
-    kit_fail("saving or loading the example failed:\n${saved_ERR}${loaded_ERR}")
+  # Every game saved on the way, loaded into a fresh module, plays on like the unbroken one: the
+  # greeting's flag comes back with the save, so no loaded game greets again.
+  kit_play(saves ${host} run ${module} --scenario ${scenario} --check-saves 50)
+  if(NOT saves_RESULT EQUAL 0 OR NOT saves_OUT MATCHES "\nsaves: [0-9]+ checks")
+    kit_fail("a saved game of the example plays on differently (${saves_RESULT}):\n${saves_OUT}${saves_ERR}")
   endif()
-  # No greeting after the load: the flag came back with the saved game.
-  string(REPLACE "1 message" "0 messages" result_without_greeting "${KIT_HELLO_RESULT}")
-  kit_expect_line("the loaded game" "${loaded_OUT}" "${result_without_greeting}")
 else()
   kit_build(${example} ${WORK}/build-linux -DCMAKE_PREFIX_PATH=${PREFIX})
   execute_process(

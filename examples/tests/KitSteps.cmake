@@ -22,14 +22,14 @@ function(kit_build source build)
   endif()
 endfunction()
 
-# Runs `HOST run MODULE ARGS...` (under WINE_RUN when it is set) and sets <prefix>_RESULT,
-# <prefix>_OUT and <prefix>_ERR, with Windows line ends made plain.
-function(kit_play prefix host module)
+# Runs `HOST ARGS...` (under WINE_RUN when it is set) and sets <prefix>_RESULT, <prefix>_OUT and
+# <prefix>_ERR, with Windows line ends made plain.
+function(kit_play prefix host)
   set(runner "")
   if(WINE_RUN)
     set(runner ${WINE_RUN})
   endif()
-  execute_process(COMMAND ${runner} ${host} run ${module} ${ARGN}
+  execute_process(COMMAND ${runner} ${host} ${ARGN}
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
   string(REPLACE "\r\n" "\n" out "${out}")
   string(REPLACE "\r\n" "\n" err "${err}")
@@ -50,3 +50,5 @@ endfunction()
 set(KIT_HELLO_GREETING "  tick     101  game time     100  message  #HELLO")
 set(KIT_HELLO_RESULT
   "result: victory for local nation 0 at tick 452, game time 451; 0 pages, 1 message")
+# The scenario's [expect] held.
+set(KIT_HELLO_EXPECTATIONS "expectations: held")
