@@ -104,7 +104,11 @@ FileResult ReadRoster(Roster& roster, const std::filesystem::path& folder,
   }
   if (file.problem == file_io::Problem::Missing) {
     const file_io::Failure created = file_io::CreateEmptyFile(path);
-    if (!created.ok()) return Failed(created);
+    if (!created.ok()) {
+      FileResult result = Failed(created);
+      result.creating = true;
+      return result;
+    }
     roster.onDisk = {true, {}, link};
     return {};
   }

@@ -67,6 +67,7 @@ struct FileResult {
   std::string error;
   RosterProblem problem = RosterProblem::None;
   int code = 0;
+  bool creating = false;  // ReadRoster failed to make the missing players.txt, not to read one
 };
 
 // A players.txt larger than this is no roster (51 names take a few kilobytes): it is left alone.

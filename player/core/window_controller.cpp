@@ -25,6 +25,7 @@ constexpr const char* DeleteAfter = "”吗？";
 constexpr const char* RosterFull = "玩家名单已满（最多51个名字），请先删除一个玩家再新增。";
 constexpr const char* UnreadableBefore = "无法读取玩家名单文件“";
 constexpr const char* UnwritableBefore = "无法写入玩家名单文件“";
+constexpr const char* UncreatableBefore = "无法创建玩家名单文件“";
 constexpr const char* GlyphUnreadableBefore = "无法读取字库文件“";
 // Between the file and the reason, and behind the reason.
 constexpr const char* ReasonBefore = "”（";
@@ -276,8 +277,8 @@ void WindowController::ShowRefusal(const std::string& character) const {
 }
 
 void WindowController::ShowUnreadable(const FileResult& read) const {
-  Show(UnreadableBefore + RosterPath() + ReasonBefore + Reason(read.problem, read.code) +
-           ProgramEnds,
+  Show((read.creating ? UncreatableBefore : UnreadableBefore) + RosterPath() + ReasonBefore +
+           Reason(read.problem, read.code) + ProgramEnds,
        ErrorTitle);
 }
 

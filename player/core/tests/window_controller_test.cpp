@@ -245,6 +245,22 @@ TEST_F(WindowControllerTest, UnreadableRosterIsReportedWithItsReasonAndEndsThePr
 }
 
 #ifndef _WIN32
+// No players.txt, and a folder where this user may not make one: the start says so and ends.
+TEST_F(WindowControllerTest, RosterThatCannotBeCreatedIsReportedAsSuch) {
+  WriteGlyphs();
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+  const std::string shown = testing::RunUnprivileged([this] {
+    RecordingView view;
+    WindowController controller(view, folder_);
+    const bool started = controller.Start();
+    return std::to_string(started) + std::to_string(view.messages.size()) +
+           (view.messages.empty() ? "" : view.messages[0].text);
+  });
+  EXPECT_EQ(shown, "01无法创建玩家名单文件“" + RosterPath() + "”（没有访问权限），程序将退出。");
+  EXPECT_FALSE(fs::exists(folder_ / "players.txt"));
+}
+
 // A glyph table of the right size that this user may not read is not damaged: it cannot be read.
 TEST_F(WindowControllerTest, GlyphFileWithoutReadPermissionIsCalledUnreadable) {
   WriteGlyphs();
