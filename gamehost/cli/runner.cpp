@@ -2,6 +2,11 @@
 
 #include <sys/stat.h>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -201,6 +206,9 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if (!session.files.AddOutput(save.path, "the saved game", error)) return Fail(err, error);
   if (!ClaimCourseFiles(o.course, session.files, error)) return Fail(err, error);
   if (o.tracePath == "-") {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as a transcript file, no CR
+#endif
     session.host.transcript.ToStream(stdout);
   } else if (traceToFile) {
     std::FILE* trace = OpenOutputFile(o.tracePath, error);
