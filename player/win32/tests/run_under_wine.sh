@@ -28,8 +28,10 @@ if [ "${1:-}" = --session ]; then
   export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
   xvfb_pid=""
   cleanup() {
-    # Every wine process of this prefix is one this case started.
+    # Every wine process of this prefix is one this case started; the next case must find no
+    # server of this one left, whose session belonged to this display.
     "${wine}server" -k 2>/dev/null || true
+    "${wine}server" -w 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   }
   trap cleanup EXIT
@@ -39,6 +41,9 @@ if [ "${1:-}" = --session ]; then
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
+  "${wine}server" -w 2>/dev/null || true
+  # No persistence: the server ends with the case's last program.
+  "${wine}server" -p0
   if [ ! -e "$prefix/system.reg" ]; then
     "$wine" wineboot.exe --init >"$work/wineboot.log" 2>&1 ||
       fail "wine cannot make its prefix $prefix: $(tail -n5 "$work/wineboot.log")"
