@@ -200,8 +200,9 @@ TEST_F(RosterFile, RandomBytesUnderTheLimitAreReadAndKept) {
 // Inputs that are no roster: an error, a roster that refuses to be written, and the thing itself
 // left exactly as it was.
 TEST_F(RosterFile, NoRosterIsReadAndNothingIsReplaced) {
+  // Random bytes one past the largest roster that is read: what matters is the size.
   std::mt19937 random(7);
-  std::string noise(50u << 20, '\0');
+  std::string noise(static_cast<std::size_t>(MaxRosterFileSize) + 1, '\0');
   for (char& b : noise) b = static_cast<char>(random());
 
   static const struct {
@@ -227,7 +228,7 @@ TEST_F(RosterFile, NoRosterIsReadAndNothingIsReplaced) {
        },
        RosterProblem::NotRegular},
 #endif
-      {"50 MB of random bytes",
+      {"random bytes one past the size limit",
        [](const std::filesystem::path& file, const std::string& noise) { WriteBytes(file, noise); },
        RosterProblem::TooLarge},
   };
