@@ -239,7 +239,7 @@ void BM_FullRoster_AddThenDelete(benchmark::State& state) {
   window.List1->setCurrentRow(0);
   window.Controller().LabelClicked(player::CommandLabel::Delete);
   for (auto _ : state) {
-    window.Text1->setText(QStringLiteral("曹操甲"));
+    window.Text1->setText(QStringLiteral("曹操丁"));
     QTest::mouseClick(window.Label2, Qt::LeftButton);
     window.List1->setCurrentRow(0);
     QTest::mouseClick(window.Label4, Qt::LeftButton);
@@ -259,7 +259,7 @@ void BM_FullRoster_Modify(benchmark::State& state) {
   window.List1->setCurrentRow(player::RosterCapacity - 1);
   bool flip = false;
   for (auto _ : state) {
-    window.Text1->setText(flip ? QStringLiteral("高飞甲") : QStringLiteral("高飞丙"));
+    window.Text1->setText(flip ? QStringLiteral("高飞丁") : QStringLiteral("高飞丙"));
     flip = !flip;
     QTest::mouseClick(window.Label3, Qt::LeftButton);
   }
