@@ -21,9 +21,10 @@ void AddCourseOptions(CLI::App& run, CourseOptions& o) {
       "--picture", o.picturePath,
       "Draw the course of the game to FILE (SVG): strength of each nation, zone control, "
       "pages, messages and the outcome over game time, and small maps");
-  run.add_option("--every", o.every,
-                 "Sample every N ticks (default: every 1, 2, 10, 20, 100, ... ticks, the first "
-                 "that keeps it to at most 300 samples)")
+  run.add_option(
+         "--every", o.every,
+         "Sample every N ticks (default: one of 1, 2, 10, 20, 100, ... ticks, chosen so that "
+         "a run keeps at most 300 samples)")
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}))
       ->check(
           [timeline, picture](const std::string&) {
@@ -102,7 +103,8 @@ bool WriteText(const RunFiles& files, const std::string& path, const std::string
 
 }  // namespace
 
-CourseRecorder::CourseRecorder(const CourseOptions& options, const Session& session)
+CourseRecorder::CourseRecorder(const CourseOptions& options, const Session& session,
+                               std::int64_t lastTick)
     : options_(options), session_(session), on_(options.wanted()) {
   if (!on_) return;
   const World& w = session.host.world;
@@ -118,6 +120,11 @@ CourseRecorder::CourseRecorder(const CourseOptions& options, const Session& sess
   firstEvent_ = w.tick > 0 ? session.host.events.size() : 0;
   seenEvents_ = firstEvent_;
   every_ = options.every > 0 ? options.every : 1;
+  // Samples at every tick of a long scenario's start would mostly be thinned out again.
+  if (options.every == 0)
+    while (NextInterval(every_) * static_cast<std::int64_t>(MaxRegularSamples) * 10 <=
+           lastTick - w.tick)
+      every_ = NextInterval(every_);
   mapAt_ = options.mapAt;
   std::sort(mapAt_.begin(), mapAt_.end());
   mapAt_.erase(std::unique(mapAt_.begin(), mapAt_.end()), mapAt_.end());
@@ -221,13 +228,15 @@ void CourseRecorder::TakeSample(bool pinned) {
     }
     ++s.armies[n].units;
     s.armies[n].strength += u.strength;
-    // Most units are far from most zones: a cheap test first, then the world's rule.
-    for (std::size_t z = 0; z < zoneCount; ++z) {
-      const Span& x = spans[z];
-      if (u.x >= x.from && u.x <= x.to &&
+    // Most units are far from most zones: a cheap test first, then the world's rule. Loaded
+    // once, as the counts written in the loop might alias them.
+    const std::int64_t ux = u.x;
+    const Span* span = spans.data();
+    std::int32_t* counts = s.inZones.data() + n;
+    for (std::size_t z = 0; z < zoneCount; ++z)
+      if (ux >= span[z].from && ux <= span[z].to &&
           InCircle(u, w.zones[z].x, w.zones[z].y, w.zones[z].radius))
-        ++s.inZones[z * nations + n];
-    }
+        ++counts[z * nations];
   }
   for (const Group& g : w.groups)
     if (!g.dynamic) s.groups.push_back(w.GroupCount(static_cast<int>(&g - w.groups.data())));

@@ -37,7 +37,8 @@ void AddCourseOptions(CLI::App& run, CourseOptions& options);
 bool ClaimCourseFiles(const CourseOptions& options, RunFiles& files, std::string& error);
 
 // Without --every the interval is the first of 1, 2, 10, 20, 100, 200, 1000, ... that keeps the
-// regular samples to at most this many, whatever the length of the run.
+// regular samples to at most this many, whatever the length of the run. It starts at the largest
+// that still gives ten times as many over all the ticks the run may play.
 constexpr std::size_t MaxRegularSamples = 300;
 
 // Totals of a nation's living units.
@@ -108,8 +109,9 @@ struct Course {
 // same game with or without it. Does nothing when no table or drawing is asked for.
 class CourseRecorder {
  public:
-  // After the session started (and a saved game was loaded into it): the start.
-  CourseRecorder(const CourseOptions& options, const Session& session);
+  // After the session started (and a saved game was loaded into it): the start. lastTick is the
+  // last the run may play.
+  CourseRecorder(const CourseOptions& options, const Session& session, std::int64_t lastTick);
   // After every tick played.
   void AfterTick();
   // At the end: takes the last sample and writes the files asked for, the result in the words

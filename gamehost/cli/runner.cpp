@@ -237,7 +237,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     std::fprintf(out, "  going on from the game saved after tick %lld, game time %d\n",
                  static_cast<long long>(session.host.world.tick), session.host.world.time);
 
-  CourseRecorder course(o.course, session);
+  CourseRecorder course(o.course, session, limit);
   std::vector<bool> saved(o.saves.size(), false);
   while (session.host.world.tick < limit && !session.stopped()) {
     session.PlayTick();
