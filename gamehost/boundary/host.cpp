@@ -78,11 +78,6 @@ void Transcript::ToStream(std::FILE* stream) {
   failed_ = false;
 }
 
-namespace {
-// Lines go to the file in blocks of about this many bytes.
-constexpr std::size_t TranscriptBlock = 1 << 16;
-}  // namespace
-
 void TextBuffer::Grow(std::size_t n) {
   std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 256);
   while (capacity < size_ + n) capacity *= 2;
@@ -99,17 +94,22 @@ void TextBuffer::AppendInt(std::int64_t v) {
       std::to_chars(data_.get() + size_, data_.get() + capacity_, v).ptr - data_.get());
 }
 
-std::string_view Transcript::TickPrefix(std::int64_t tick) {
-  if (tick != prefixTick_ || prefix_.size() == 0) {
-    prefix_.Truncate(0);
-    if (tick == 0)
-      prefix_.Append("load ");
-    else
-      prefix_.AppendInt(tick);
-    if (tick != 0) prefix_.Append(' ');
-    prefixTick_ = tick;
+void Transcript::MakeTickPrefix(std::int64_t tick) {
+  prefix_.Truncate(0);
+  if (tick == 0) {
+    prefix_.Append("load ");
+  } else {
+    prefix_.AppendInt(tick);
+    prefix_.Append(' ');
   }
-  return prefix_.view();
+  prefixTick_ = tick;
+}
+
+void TextBuffer::Insert(std::size_t at, std::string_view text) {
+  Reserve(text.size());
+  std::memmove(data_.get() + at + text.size(), data_.get() + at, size_ - at);
+  std::memcpy(data_.get() + at, text.data(), text.size());
+  size_ += text.size();
 }
 
 void Transcript::Emit(std::string_view line) {
@@ -117,17 +117,29 @@ void Transcript::Emit(std::string_view line) {
   if (mode_ == Mode::Memory) {
     lines_.emplace_back(line);
   } else if (mode_ == Mode::File) {
+    if (lineOpen_) {
+      // A call made inside another ends first: its line goes before the one still being built.
+      pending_.Insert(openStart_, line);
+      pending_.Insert(openStart_ + line.size(), "\n");
+      openStart_ += line.size() + 1;
+      return;
+    }
     pending_.Append(line);
     pending_.Append('\n');
-    if (pending_.size() >= TranscriptBlock) Flush();
+    if (pending_.size() >= Block) Flush();
   }
 }
 
 bool Transcript::Flush() {
-  if (file_ && pending_.size()) {
-    if (std::fwrite(pending_.view().data(), 1, pending_.size(), file_) != pending_.size())
-      failed_ = true;
+  // A line still being built stays behind, at the start of the block.
+  const std::size_t whole = lineOpen_ ? openStart_ : pending_.size();
+  if (file_ && whole) {
+    if (std::fwrite(pending_.view().data(), 1, whole, file_) != whole) failed_ = true;
+    const std::string_view open = pending_.view().substr(whole);
+    std::string partial(open);
     pending_.Truncate(0);
+    pending_.Append(partial);
+    openStart_ = 0;
   }
   if (file_ && std::fflush(file_) != 0) failed_ = true;
   return !failed_;
@@ -501,15 +513,15 @@ HostCall::HostCall(const char* name)
       host_(ActiveHost()),
       tracing_(host_.transcript.on()) {
   ++g_hostDepth;
-  g_recentNext = (g_recentNext + 1) % RecentCallCount;
+  if (++g_recentNext == RecentCallCount) g_recentNext = 0;
   recent_->name = name;
   recent_->tick = host_.currentTick;
   recent_->line[0] = '\0';
   host_.callName = name;
   ++host_.calls;
   if (tracing_) {
+    line_ = &host_.transcript.BeginLine(start_, direct_);
     TextBuffer& l = line();
-    start_ = l.size();
     l.Append(host_.transcript.TickPrefix(host_.currentTick));
     l.Append(name);
     l.Append('(');
@@ -525,13 +537,17 @@ HostCall::~HostCall() {
 }
 
 void HostCall::Finish() {
-  TextBuffer& l = line();
-  const std::string_view text = l.view().substr(start_);
+  Transcript& t = host_.transcript;
+  const std::string_view text = direct_ ? t.EndDirectLine() : line().view().substr(start_);
   const std::size_t n = std::min(text.size(), sizeof recent_->line - 1);
   std::memcpy(recent_->line, text.data(), n);
   recent_->line[n] = '\0';
-  host_.transcript.Emit(text);
-  l.Truncate(start_);
+  if (direct_) {
+    t.CloseDirectLine();
+  } else {
+    t.Emit(text);
+    line().Truncate(start_);
+  }
   done_ = true;
 }
 

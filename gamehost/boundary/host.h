@@ -36,6 +36,8 @@ class TextBuffer {
     data_[size_++] = c;
   }
   void AppendInt(std::int64_t v);
+  // Puts text in before position at, moving what follows.
+  void Insert(std::size_t at, std::string_view text);
   std::string_view view() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
   void Truncate(std::size_t size) { size_ = size; }
@@ -69,10 +71,36 @@ class Transcript {
   bool Flush();
   bool Close();  // flushes the file; false on a write error
 
-  // The buffer that the calls build their lines in (see HostCall).
-  TextBuffer& scratch() { return scratch_; }
+  // The buffer a call builds its line in, from start on: straight in the file's pending block
+  // when nothing else watches the lines and no other line is being built (a host call made
+  // inside another), else a scratch buffer that Emit takes the line from.
+  TextBuffer& BeginLine(std::size_t& start, bool& direct) {
+    direct = mode_ == Mode::File && !tap_ && !lineOpen_;
+    TextBuffer& buffer = direct ? pending_ : scratch_;
+    start = buffer.size();
+    if (direct) {
+      lineOpen_ = true;
+      openStart_ = start;
+    }
+    return buffer;
+  }
+  // Ends the line begun straight in the pending block; its text, for the caller to keep.
+  std::string_view EndDirectLine() {
+    const std::string_view text = pending_.view().substr(openStart_);
+    lineOpen_ = false;
+    return text;
+  }
+  // After EndDirectLine: the line break, and the block to the file once it is full.
+  void CloseDirectLine() {
+    pending_.Append('\n');
+    if (pending_.size() >= Block) Flush();
+  }
+  static constexpr std::size_t Block = 1 << 16;  // lines go to the file in blocks of this size
   // What a line of the tick starts with: "load " while the module loads, else "TICK ".
-  std::string_view TickPrefix(std::int64_t tick);
+  std::string_view TickPrefix(std::int64_t tick) {
+    if (tick != prefixTick_ || prefix_.size() == 0) MakeTickPrefix(tick);
+    return prefix_.view();
+  }
 
  private:
   Mode mode_ = Mode::Off;
@@ -80,6 +108,9 @@ class Transcript {
   std::FILE* file_ = nullptr;
   TextBuffer pending_;  // lines not yet written to the file
   TextBuffer scratch_;
+  bool lineOpen_ = false;      // a call is building its line in pending_
+  std::size_t openStart_ = 0;  // where that line starts
+  void MakeTickPrefix(std::int64_t tick);
   TextBuffer prefix_;
   std::int64_t prefixTick_ = 0;
   bool ownsFile_ = false;
@@ -249,9 +280,8 @@ class HostCall {
   void ResultText(const std::string& text);
 
  private:
-  // The call's line is the tail of the transcript's buffer from start_, so that a host call
-  // made inside another builds its own line after the outer one's and takes it away again.
-  TextBuffer& line() { return host_.transcript.scratch(); }
+  // The call's line is the tail of line_ from start_ (see Transcript::BeginLine).
+  TextBuffer& line() { return *line_; }
   void Sep() {
     if (!first_) line().Append(", ", 2);
     first_ = false;
@@ -264,7 +294,9 @@ class HostCall {
   bool tracing_;
   bool first_ = true;
   bool done_ = false;
+  bool direct_ = false;  // the line is built straight in the transcript's pending block
   std::size_t start_ = 0;
+  TextBuffer* line_ = nullptr;
 };
 
 // A whole registration by name: the transcript line, the null check, and ref filled for the
