@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -46,6 +47,8 @@ class NestingScan {
   explicit NestingScan(std::string_view text) : t_(text) {}
 
   void Run() {
+    if (t_.compare(0, 3, "\xEF\xBB\xBF") == 0)
+      at_ = 3;  // a byte-order mark, which the reader skips
     bool lineStart = true;
     // The innermost open bracket ('[' an array, '{' an inline table); keys are read at the
     // start of a line outside any, and after '{' or ',' inside an inline table.
@@ -78,6 +81,10 @@ class NestingScan {
         continue;
       }
       lineStart = false;
+      // Outside strings and comments TOML is ASCII; the reader's test of a character there for
+      // white space reaches an unreachable point for many others (U+00A1 to U+0499 among them).
+      if (static_cast<unsigned char>(c) >= 0x80)
+        Refuse("a character that is not ASCII stands outside a string or comment");
       if (c == '"' || c == '\'') {
         String();
       } else if (c == '[' || c == '{') {
@@ -87,12 +94,17 @@ class NestingScan {
         keyNext = c == '{';
         ++at_;
       } else if (c == ']' || c == '}') {
+        // In an array the reader takes a '}' for the start of a value and meets an assertion.
+        if (c == '}' && !open.empty() && open.back() == '[')
+          Refuse("a '}' stands inside an array, where it closes nothing");
         if (!open.empty()) open.pop_back();
         keyNext = false;
         ++at_;
-      } else {
+      } else if (c == ',' || c == '=') {
         keyNext = c == ',' && !open.empty() && open.back() == '{';
         ++at_;
+      } else {
+        BareValue();
       }
     }
   }
@@ -109,8 +121,10 @@ class NestingScan {
     while (at_ < t_.size()) {
       const char c = t_[at_];
       if (c == '\\' && q == '"') {
-        if (at_ + 1 < t_.size() && t_[at_ + 1] == '\n') ++line_;
-        at_ += 2;
+        ++at_;
+        if (multi) AfterBackslash();
+        if (at_ < t_.size() && t_[at_] == '\n') ++line_;
+        ++at_;
         continue;
       }
       if (c == '\n') {
@@ -123,6 +137,59 @@ class NestingScan {
         while (multi && at_ < t_.size() && t_[at_] == q) ++at_;
         return;
       }
+      ++at_;
+    }
+  }
+
+  // In a multi-line basic string the reader tests the character after a backslash, and after a
+  // line-ending backslash the first one past the white space, for white space; its test reaches
+  // an unreachable point for U+00A1 to U+0499, U+2C5E to U+3057 (but U+3000) and U+FB26 to
+  // U+FEFE. Leaves at_ on the character after the backslash.
+  void AfterBackslash() {
+    std::size_t at = at_;
+    bool lineEnding = false;
+    while (at < t_.size() &&
+           (t_[at] == ' ' || t_[at] == '\t' || t_[at] == '\r' || t_[at] == '\n')) {
+      lineEnding = true;
+      ++at;
+    }
+    if (!lineEnding) at = at_;
+    const std::uint32_t c = CodePoint(at);
+    if ((c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) ||
+        (c >= 0xFB26 && c <= 0xFEFE)) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+      Refuse(std::string("the TOML reader cannot take ") + name +
+             " after a backslash in a multi-line string");
+    }
+  }
+
+  // The code point of the UTF-8 sequence at `at`, or 0 for ASCII or a broken sequence.
+  std::uint32_t CodePoint(std::size_t at) const {
+    if (at >= t_.size()) return 0;
+    const unsigned char b = static_cast<unsigned char>(t_[at]);
+    const int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if (n == 0 || at + static_cast<std::size_t>(n) >= t_.size()) return 0;
+    std::uint32_t c = b & (0x3F >> n);
+    for (int i = 1; i <= n; ++i) {
+      const unsigned char k = static_cast<unsigned char>(t_[at + static_cast<std::size_t>(i)]);
+      if ((k & 0xC0) != 0x80) return 0;
+      c = c << 6 | (k & 0x3F);
+    }
+    return c;
+  }
+
+  // A value that is not a string, an array or an inline table (a number, a date, true): the
+  // reader reads it, and an invalid one to its end, up to white space, a comma, a closing
+  // bracket or a comment, quotes and all.
+  void BareValue() {
+    while (at_ < t_.size()) {
+      const char c = t_[at_];
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ']' || c == '}' ||
+          c == '#')
+        return;
+      if (static_cast<unsigned char>(c) >= 0x80)
+        Refuse("a character that is not ASCII stands outside a string or comment");
       ++at_;
     }
   }
