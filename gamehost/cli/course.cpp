@@ -117,8 +117,7 @@ CourseRecorder::CourseRecorder(const CourseOptions& options, const Session& sess
   for (const Group& g : w.groups)
     if (!g.dynamic) course_.groups.push_back(g.name);
   // A loaded game starts at its tick; the events of the fresh module's load came before it.
-  firstEvent_ = w.tick > 0 ? session.host.events.size() : 0;
-  seenEvents_ = firstEvent_;
+  const std::size_t firstEvent = w.tick > 0 ? session.host.events.size() : 0;
   every_ = options.every > 0 ? options.every : 1;
   // Samples at every tick of a long scenario's start would mostly be thinned out again.
   if (options.every == 0)
@@ -128,7 +127,7 @@ CourseRecorder::CourseRecorder(const CourseOptions& options, const Session& sess
   mapAt_ = options.mapAt;
   std::sort(mapAt_.begin(), mapAt_.end());
   mapAt_.erase(std::unique(mapAt_.begin(), mapAt_.end()), mapAt_.end());
-  for (std::size_t i = firstEvent_; i < session.host.events.size(); ++i)
+  for (std::size_t i = firstEvent; i < session.host.events.size(); ++i)
     course_.events.push_back(session.host.events[i]);
   seenEvents_ = session.host.events.size();
   TakeSample(true);

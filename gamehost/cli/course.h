@@ -131,8 +131,7 @@ class CourseRecorder {
   const Session& session_;
   const bool on_;
   Course course_;
-  std::size_t firstEvent_ = 0;  // events before it came before the start
-  std::size_t seenEvents_ = 0;
+  std::size_t seenEvents_ = 0;  // of the host's events
   std::int64_t every_ = 1;
   std::size_t regular_ = 0;          // samples not pinned
   std::vector<std::int64_t> mapAt_;  // sorted, those still to take
