@@ -126,14 +126,37 @@ TEST_F(DemoTable, CharacterMapAgreesWithTheConversionOverTheBmp) {
 
 // A table that gives every one of the 9216 codes a game code, so that every code the code page
 // defines in that range is looked at.
-TEST(CharacterMap, AgreesWithTheConversionOverTheBmpForEveryCodeOfTheTable) {
+GameCodeTable EveryCodeOfTheTable() {
   GameCodeTable codes{};
   for (int row = 0; row < 96; ++row) {
     for (int column = 0; column < 96; ++column) {
       codes[row][column] = GameCodeOfSlot(32 + (row * 96 + column) % 96);
     }
   }
-  EXPECT_GT(ExpectMapAgreesOverTheBmp(codes), 126 + 7000);
+  return codes;
+}
+
+TEST(CharacterMap, AgreesWithTheConversionOverTheBmpForEveryCodeOfTheTable) {
+  EXPECT_GT(ExpectMapAgreesOverTheBmp(EveryCodeOfTheTable()), 126 + 7000);
+}
+
+// Beyond the BMP no code of the table stands for a character, and a conversion may give nothing
+// for one (glibc drops the tag characters): every such character is refused both ways.
+TEST(CharacterMap, RefusesEveryCharacterBeyondTheBmpAsTheConversionDoes) {
+  const GameCodeTable codes = EveryCodeOfTheTable();
+  const CharacterMap characters(codes);
+  for (char32_t c = 0x10000; c <= 0x10FFFF; ++c) {
+    const std::string text = {
+        static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+        static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    const EncodedName byMap = EncodeName(text, characters);
+    const EncodedName byConversion = EncodeNameByConversion(text, codes);
+    if (byMap.refused != text || byConversion.refused != text) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": map refused '"
+                    << byMap.refused << "', conversion refused '" << byConversion.refused << "'";
+      return;
+    }
+  }
 }
 
 }  // namespace
