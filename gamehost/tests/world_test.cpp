@@ -147,6 +147,7 @@ TEST(World, AnEngagedUnitHoldsUntilTheNextRound) {
   w.Step();
   EXPECT_EQ(w.FindUnit(id)->x, 1002);
   w.FindUnit(2)->x = 9000;  // out of reach: the next round finds nobody, and it walks on
+  ++w.revision;              // as code outside the world must, when it moves a unit itself
   w.Step();
   EXPECT_EQ(w.FindUnit(id)->x, 1004);
 }

@@ -108,6 +108,7 @@ UnitId World::AddUnit(Unit unit, int group) {
       if (nation != unit.nation) groups[collector].units.push_back(unit.id);
   if (CountsFresh()) CountUnit(unit, unit.x, unit.y, +1);
   if (unit.hasOrder) ListMover(unit);
+  Stir(static_cast<std::size_t>(unit.id - 1));
   Changed();
   return unit.id;
 }
@@ -133,7 +134,10 @@ void World::Die(Unit& u) {
   }
   if (u.building && u.occupants > 0) {
     for (Unit& o : units)
-      if (o.alive && o.inside == u.id) o.inside = 0;
+      if (o.alive && o.inside == u.id) {
+        o.inside = 0;
+        Stir(static_cast<std::size_t>(o.id - 1));
+      }
     u.occupants = 0;
     u.occupantAttack = 0;
   }
@@ -518,6 +522,7 @@ void World::Move() {
           u.y += static_cast<std::int32_t>(sy / dist);
         }
       }
+      if (u.x != fromX || u.y != fromY) Stir(static_cast<std::size_t>(id - 1));
       if (fresh && (u.x != fromX || u.y != fromY)) {
         // Most steps start and end far from every zone: two lookups and nothing to count.
         const std::vector<int>* before = ZonesAt(fromX, fromY);
@@ -554,6 +559,8 @@ void World::Fight() {
   const std::int32_t range = rules.combatRange;
   if (range <= 0) return;
   FightScratch& f = fight_;
+  const bool remember = foughtAt_ == revision && foughtRange_ == range;
+  ++round_;
   // Fighters that share a nation and a spot are one point: they all hit the same enemy, and a
   // blow at the spot hits the lowest unit index there. Armies that march to one order point end
   // up on it together, thousands at a time, so this is what keeps a round linear.
@@ -601,19 +608,23 @@ void World::Fight() {
     minY = std::min<std::int64_t>(minY, p.y), maxY = std::max<std::int64_t>(maxY, p.y);
   }
   const std::int64_t nations = static_cast<std::int64_t>(f.slots.size());
-  std::int64_t cell = std::max<std::int32_t>(range / CellsPerRange, 1);
-  auto span = [&](std::int64_t extent) { return extent / cell + 1; };
+  // A power of two, so that a cell is found by shifts.
+  int shift = 0;
+  while ((std::int64_t{2} << shift) <= std::max<std::int32_t>(range / CellsPerRange, 1)) ++shift;
+  auto span = [&](std::int64_t extent) { return (extent >> shift) + 1; };
   // Cells of a quarter of the range where the points crowd, coarser where they are few and far
   // between: the grid never has many more cells than points, so a round stays linear in them.
   const std::int64_t most =
       std::min<std::int64_t>(std::max<std::int64_t>(4 * f.points.size(), 16), 1 << 21);
-  while (span(maxX - minX) * span(maxY - minY) * nations > most) cell *= 2;
+  while (span(maxX - minX) * span(maxY - minY) * nations > most) ++shift;
+  const std::int64_t cell = std::int64_t{1} << shift;
   const std::int64_t columns = span(maxX - minX), rows = span(maxY - minY);
   const std::size_t cells = static_cast<std::size_t>(columns * rows);
   for (FightPoint& p : f.points) {
     p.slot = static_cast<std::uint32_t>(std::find(f.slots.begin(), f.slots.end(), p.nation) -
                                         f.slots.begin());
-    p.cell = static_cast<std::uint32_t>((p.y - minY) / cell * columns + (p.x - minX) / cell);
+    p.cell =
+        static_cast<std::uint32_t>(((p.y - minY) >> shift) * columns + ((p.x - minX) >> shift));
   }
   f.cellStart.assign(static_cast<std::size_t>(nations) * cells + 1, 0);
   for (const FightPoint& p : f.points) ++f.cellStart[p.slot * cells + p.cell + 1];
@@ -641,14 +652,66 @@ void World::Fight() {
       }
   }
 
+  // The points where a unit stirred since the last round, counted by cells like inReach.
+  stirred_.resize(units.size(), 1);
+  f.pointStirred.assign(f.points.size(), remember ? 0 : 1);
+  f.stirredNear.assign(area, 0);
+  if (remember) {
+    for (std::size_t k = 0; k < f.fighters.size(); ++k)
+      if (stirred_[static_cast<std::size_t>(f.fighters[k])])
+        f.pointStirred[static_cast<std::size_t>(f.pointOf[k])] = 1;
+    for (std::size_t p = 0; p < f.points.size(); ++p)
+      if (f.pointStirred[p]) {
+        const FightPoint& at = f.points[p];
+        ++f.stirredNear[(at.cell / static_cast<std::uint32_t>(columns) + 1) * stride +
+                        at.cell % static_cast<std::uint32_t>(columns) + 1];
+      }
+    for (std::int64_t r = 1; r <= rows; ++r)
+      for (std::int64_t c = 1; c <= columns; ++c)
+        f.stirredNear[r * stride + c] += f.stirredNear[(r - 1) * stride + c] +
+                                         f.stirredNear[r * stride + c - 1] -
+                                         f.stirredNear[(r - 1) * stride + c - 1];
+  }
+  // Stirred points in the cells that cover the square of half-side r around (x, y).
+  auto stirredAround = [&](std::int64_t x, std::int64_t y, std::int64_t r) {
+    const std::int64_t c0 = std::clamp<std::int64_t>((x - r - minX) >> shift, 0, columns - 1);
+    const std::int64_t c1 = std::clamp<std::int64_t>((x + r - minX) >> shift, 0, columns - 1);
+    const std::int64_t r0 = std::clamp<std::int64_t>((y - r - minY) >> shift, 0, rows - 1);
+    const std::int64_t r1 = std::clamp<std::int64_t>((y + r - minY) >> shift, 0, rows - 1);
+    const std::int32_t* sat = f.stirredNear.data();
+    return sat[(r1 + 1) * stride + c1 + 1] - sat[r0 * stride + c1 + 1] -
+           sat[(r1 + 1) * stride + c0] + sat[r0 * stride + c0];
+  };
+
   // The nearest enemy point of each point, searched ring by ring of cells outward until no
   // nearer or equally near point can lie farther out. Ties go to the lower unit index.
   const std::int64_t range2 = std::int64_t{range} * range;
   const std::int64_t reachCells = (range + cell - 1) / cell;
   f.target.assign(f.points.size(), -1);
+  f.targetDistance2.assign(f.points.size(), 0);
   for (std::size_t p = 0; p < f.points.size(); ++p) {
     const FightPoint& at = f.points[p];
-    const std::int64_t cx = (at.x - minX) / cell, cy = (at.y - minY) / cell;
+    if (remember && !f.pointStirred[p]) {
+      const std::size_t first = static_cast<std::size_t>(at.first);
+      if (first < lastRound_.size() && lastRound_[first] == round_ - 1) {
+        const std::int32_t last = lastTarget_[first];
+        const Unit* target = last >= 0 ? &units[static_cast<std::size_t>(last)] : nullptr;
+        if (!target ||
+            (target->alive && !target->inside && !stirred_[static_cast<std::size_t>(last)])) {
+          // Any square that holds the circle will do: the root need not be exact.
+          const std::int64_t reach = target ? static_cast<std::int64_t>(std::sqrt(
+                                                  static_cast<double>(lastDistance2_[first]))) +
+                                                  2
+                                            : range;
+          if (stirredAround(at.x, at.y, reach) == 0) {
+            f.target[p] = last;
+            f.targetDistance2[p] = lastDistance2_[first];
+            continue;
+          }
+        }
+      }
+    }
+    const std::int64_t cx = (at.x - minX) >> shift, cy = (at.y - minY) >> shift;
     const std::int64_t c0 = std::max<std::int64_t>(cx - reachCells, 0);
     const std::int64_t c1 = std::min<std::int64_t>(cx + reachCells, columns - 1);
     const std::int64_t r0 = std::max<std::int64_t>(cy - reachCells, 0);
@@ -698,6 +761,7 @@ void World::Fight() {
       }
     }
     f.target[p] = best;
+    f.targetDistance2[p] = bestD2;
   }
 
   // Blows add up in 64 bits: thousands of strong units on one target pass 32 bits.
@@ -715,7 +779,20 @@ void World::Fight() {
     units[i].strength = static_cast<std::int32_t>(std::max<std::int64_t>(left, INT32_MIN));
     if (left <= 0) f.dead.push_back(units[i].id);
   }
+  lastTarget_.resize(units.size(), -1);
+  lastDistance2_.resize(units.size(), 0);
+  lastRound_.resize(units.size(), 0);
+  for (std::size_t k = 0; k < f.fighters.size(); ++k) {
+    const std::size_t i = static_cast<std::size_t>(f.fighters[k]);
+    const std::size_t p = static_cast<std::size_t>(f.pointOf[k]);
+    lastTarget_[i] = f.target[p];
+    lastDistance2_[i] = f.targetDistance2[p];
+    lastRound_[i] = round_;
+  }
+  std::fill(stirred_.begin(), stirred_.end(), 0);
   KillAll(f.dead);
+  foughtAt_ = revision;
+  foughtRange_ = range;
   // The engaged stand until the next round: the walkers are listed afresh.
   moversAt_ = ~std::uint64_t{0};
 }

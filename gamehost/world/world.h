@@ -323,10 +323,28 @@ class World {
   // Marks a change the world made itself: the counts stay fresh if they were.
   void Changed() {
     const bool fresh = CountsFresh(), listed = moversAt_ == revision;
+    const bool remembered = foughtAt_ == revision;
     ++revision;
     if (fresh) counted_ = revision;
     if (listed) moversAt_ = revision;
+    if (remembered) foughtAt_ = revision;
   }
+  // What each fighter struck in the last round, and who has stirred since: moved, appeared or
+  // come out of a building. A round takes a unit's last target again when neither it nor the
+  // target stirred, the target lives, and nothing stirred within the distance between them
+  // (within the combat range, for a unit that found none): nothing can then be nearer. It
+  // holds while foughtAt_ == revision, that is, while only the world changed its units.
+  void Stir(std::size_t index) {
+    if (stirred_.size() <= index) stirred_.resize(units.size(), 1);
+    stirred_[index] = 1;
+  }
+  std::vector<std::uint8_t> stirred_;  // by unit index
+  std::vector<std::int32_t> lastTarget_;
+  std::vector<std::int64_t> lastDistance2_;
+  std::vector<std::uint64_t> lastRound_;
+  std::uint64_t round_ = 0;
+  std::uint64_t foughtAt_ = ~std::uint64_t{0};
+  std::int32_t foughtRange_ = 0;
   // Units that may walk: those with an order that were not engaged when the list was made
   // (after each combat round, for engagement holds until the next), and every unit given an
   // order since. It holds while moversAt_ == revision (a saved game being loaded sets orders
@@ -380,7 +398,10 @@ class World {
     std::vector<FightTarget> cellPoints;  // the points, cell by cell
     std::vector<std::int32_t> inReach;    // per slot and cell: summed-area counts
     std::vector<std::int32_t> target;     // per point: unit index hit, -1 none
-    std::vector<std::int64_t> damage;     // per unit
+    std::vector<std::int64_t> targetDistance2;
+    std::vector<std::uint8_t> pointStirred;
+    std::vector<std::int32_t> stirredNear;  // summed-area counts of stirred points
+    std::vector<std::int64_t> damage;       // per unit
     std::vector<UnitId> dead;
   };
   FightScratch fight_;
