@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -533,6 +534,9 @@ TEST_F(RosterFile, WritersAtOnceNeverShowAHalfWrittenFile) {
   while (running > 0) {
     const file_io::ReadOutcome look = file_io::ReadWholeFile(File(), MaxRosterFileSize);
 #ifdef _WIN32
+    // A reader holds off a replacement while it has the file open; one that never lets go (no
+    // program reads the roster without a pause) would starve the writers' retries.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The moment a file is moved over it, Windows may refuse to open players.txt at all.
     if (!look.ok()) continue;
 #endif
