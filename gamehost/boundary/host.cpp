@@ -229,13 +229,19 @@ const char* KindWord(RefKind kind) {
 }
 }  // namespace
 
+void Host::Fill(HostObjectRef* ref, RefKind kind, std::uint32_t index) {
+  FillRef(ref, kind, index);
+  if (std::find(filledRefs.begin(), filledRefs.end(), ref) == filledRefs.end())
+    filledRefs.push_back(ref);
+}
+
 void Host::FillMissing(HostObjectRef* ref, RefKind wanted, const std::string& name) {
   std::uint32_t index = 0;
   while (index < missing.size() &&
          !(missing[index].wanted == wanted && missing[index].name == name))
     ++index;
   if (index == missing.size()) missing.push_back({wanted, name});
-  FillRef(ref, RefKind::Missing, index);
+  Fill(ref, RefKind::Missing, index);
   const char* source = wanted == RefKind::UnitType || wanted == RefKind::Upgrade
                            ? "the scenario's game data"
                            : "the scenario's map";
@@ -502,7 +508,7 @@ void RegisterByName(const char* function, RefKind kind, HostObjectRef* ref, cons
   if (index < 0)
     h.FillMissing(ref, kind, wanted);
   else
-    FillRef(ref, kind, static_cast<std::uint32_t>(index));
+    h.Fill(ref, kind, static_cast<std::uint32_t>(index));
 }
 
 // ---- HostCall ---------------------------------------------------------------------------------

@@ -161,6 +161,9 @@ class Host {
   World world;
   Transcript transcript;
   std::vector<MissingName> missing;
+  // Where in the module's memory the host filled a reference: a saved game's variables must
+  // hold there a reference to something the saved world has.
+  std::vector<const HostObjectRef*> filledRefs;
   std::vector<RegisteredVariable> vars;
   std::vector<MissionEvent> events;  // every event, while keepEvents (tests read them)
   bool keepEvents = true;
@@ -189,6 +192,8 @@ class Host {
 
   // Fills ref for a name the map or game data lacks, and warns once.
   void FillMissing(HostObjectRef* ref, RefKind wanted, const std::string& name);
+  // Fills ref for an object the host has, and remembers where.
+  void Fill(HostObjectRef* ref, RefKind kind, std::uint32_t index);
 
   // What a registration by name finds: the index of the map object or game-data code of that
   // kind, or -1 for a name that the map or the listed game data lacks.

@@ -54,7 +54,8 @@ HOSTFN void HOSTCALL RegisterDynGroup(HostObjectRef* group) {
   HostCall call("RegisterDynGroup");
   call.NewRef(group);
   if (call.IgnoresNull(group)) return;
-  FillRef(group, RefKind::Group, static_cast<std::uint32_t>(call.host().world.AddDynamicGroup()));
+  Host& h = call.host();
+  h.Fill(group, RefKind::Group, static_cast<std::uint32_t>(h.world.AddDynamicGroup()));
 }
 
 HOSTFN void HOSTCALL RegisterZone(HostObjectRef* zone, const char* name) {

@@ -389,8 +389,7 @@ std::string SaveGameText(const Session& session) {
 }
 
 bool SaveGame(const Session& session, const std::string& path, std::string& error) {
-  return session.files.MayWrite(path, error) &&
-         ReplaceFileWith(path, SaveGameText(session), error);
+  return session.files.MayWrite(path, error) && ReplaceFileWith(path, SaveGameText(session), error);
 }
 
 namespace {
@@ -455,6 +454,53 @@ std::string MapDiffers(const World& here, const World& saved) {
         d = "its group " + Quoted(saved.groups[i].name) + " is not in this scenario";
   }
   return d;
+}
+
+// Of the module's variables the host knows only the references it filled: where a saved
+// variable covers one, the saved bytes there must name something the saved world has (or be
+// cleared, or a point record of the module's own), or the module would go on with a reference
+// to nothing. Empty when they do, else what is wrong.
+std::string StaleReference(const Host& host, const World& saved,
+                           const std::vector<std::vector<unsigned char>>& vars) {
+  for (const HostObjectRef* ref : host.filledRefs) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(ref);
+    for (std::size_t i = 0; i < vars.size() && i < host.vars.size(); ++i) {
+      const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(host.vars[i].address);
+      if (at < from || at - from + sizeof(HostObjectRef) > vars[i].size()) continue;
+      HostObjectRef bytes;
+      std::memcpy(bytes.bytes, vars[i].data() + (at - from), sizeof bytes.bytes);
+      const RefValue v = ReadRef(&bytes);
+      const char* kind = nullptr;
+      std::size_t count = 0;
+      switch (v.kind) {
+        case RefKind::Group:
+          kind = "group", count = saved.groups.size();
+          break;
+        case RefKind::Zone:
+          kind = "zone", count = saved.zones.size();
+          break;
+        case RefKind::UnitType:
+          kind = "unit type", count = saved.unitTypes.size();
+          break;
+        case RefKind::Upgrade:
+          kind = "upgrade", count = saved.upgrades.size();
+          break;
+        case RefKind::Formation:
+          kind = "formation", count = saved.formations.size();
+          break;
+        case RefKind::Missing:
+          kind = "missing name", count = host.missing.size();
+          break;
+        case RefKind::None:
+        case RefKind::Point:
+          continue;
+      }
+      if (v.index >= count)
+        return "saved variable #" + std::to_string(i) + " holds a reference to " + kind + " #" +
+               std::to_string(v.index) + ", which the saved game lacks";
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -536,6 +582,10 @@ bool LoadGameText(Session& session, const std::string& text, const std::string& 
   if (!same) {
     error = path + ": the saved variables do not match what module " + session.moduleName +
             " registers";
+    return false;
+  }
+  if (const std::string d = StaleReference(session.host, world, vars); !d.empty()) {
+    error = path + ": " + d;
     return false;
   }
   if (const std::string d = MapDiffers(session.host.world, world); !d.empty()) {
