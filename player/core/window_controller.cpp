@@ -95,7 +95,6 @@ std::string Readable(const std::string& character) {
   const char32_t c = CodePointOf(character);
   if (c == '\r') return "回车符";
   if (c == '\n') return "换行符";
-  if (c == '\t') return "制表符";
   if (c == 0x3000) return "全角空格";
   if (!IsInvisible(c)) return character;
   char code[16];
