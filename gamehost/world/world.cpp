@@ -106,7 +106,7 @@ UnitId World::AddUnit(Unit unit, int group) {
   if (unit.building)
     for (const auto& [nation, collector] : buildingCollectors)
       if (nation != unit.nation) groups[collector].units.push_back(unit.id);
-  if (CountsFresh()) CountUnit(unit, unit.x, unit.y, +1);
+  CountUnit(unit, unit.x, unit.y, +1);
   if (unit.hasOrder) ListMover(unit);
   Stir(static_cast<std::size_t>(unit.id - 1));
   Changed();
@@ -124,7 +124,7 @@ const Unit* World::FindUnit(UnitId id) const {
 }
 
 void World::Die(Unit& u) {
-  if (CountsFresh()) CountUnit(u, u.x, u.y, -1);
+  CountUnit(u, u.x, u.y, -1);
   u.alive = false;
   if (u.inside) {
     Unit& b = units[u.inside - 1];
@@ -313,8 +313,6 @@ void World::Recount() const {
   Counts& c = counts_;
   c.zones = zones.size();
   c.inZone.assign(zones.size() * CachedNations, 0);
-  c.ofType.clear();
-  c.ofNation.clear();
   // The cells cover the zones' bounding squares; a grid of at most 2^16 cells.
   std::int64_t minX = 0, minY = 0, maxX = -1, maxY = -1;
   for (const Zone& z : zones) {
@@ -351,7 +349,18 @@ void World::Recount() const {
   }
   counted_ = revision;
   for (const Unit& u : units)
-    if (u.alive) CountUnit(u, u.x, u.y, +1);
+    if (u.alive) CountInZones(u, u.x, u.y, +1, ZonesAt(u.x, u.y));
+}
+
+void World::RecountTypes() const {
+  counts_.ofType.clear();
+  counts_.ofNation.clear();
+  for (const Unit& u : units)
+    if (u.alive) {
+      ++counts_.ofType[std::int64_t{u.type} * (std::int64_t{1} << 32) + u.nation];
+      ++counts_.ofNation[u.nation];
+    }
+  typesCounted_ = revision;
 }
 
 const std::vector<int>* World::ZonesAt(std::int32_t x, std::int32_t y) const {
@@ -376,8 +385,11 @@ void World::CountInZones(const Unit& u, std::int32_t x, std::int32_t y, int chan
 }
 
 void World::CountUnit(const Unit& u, std::int32_t x, std::int32_t y, int change) const {
-  counts_.ofType[std::int64_t{u.type} * (std::int64_t{1} << 32) + u.nation] += change;
-  counts_.ofNation[u.nation] += change;
+  if (TypesFresh()) {
+    counts_.ofType[std::int64_t{u.type} * (std::int64_t{1} << 32) + u.nation] += change;
+    counts_.ofNation[u.nation] += change;
+  }
+  if (!CountsFresh()) return;
   CountInZones(u, x, y, change, ZonesAt(x, y));
 }
 
@@ -390,8 +402,7 @@ std::int32_t World::CountInZone(int zone, std::int32_t nation) const {
 }
 
 std::int32_t World::CountOfType(int type, std::int32_t nation) const {
-  countsRead_ = true;
-  if (!CountsFresh()) Recount();
+  if (!TypesFresh()) RecountTypes();
   auto it = counts_.ofType.find(std::int64_t{type} * (std::int64_t{1} << 32) + nation);
   return it == counts_.ofType.end() ? 0 : it->second;
 }
@@ -1022,8 +1033,7 @@ void World::Repair() {
 }
 
 bool World::NationErased(std::int32_t nation) const {
-  countsRead_ = true;
-  if (!CountsFresh()) Recount();
+  if (!TypesFresh()) RecountTypes();
   auto it = counts_.ofNation.find(nation);
   return it == counts_.ofNation.end() || it->second == 0;
 }

@@ -311,8 +311,13 @@ class World {
     std::int32_t originX = 0, originY = 0, columns = 0, rows = 0;
     std::vector<std::vector<int>> zonesNear;  // [row * columns + column]
   };
-  void Recount() const;
+  // Zone counts change with every step a unit takes, type and nation counts only as units
+  // appear and die: each part has its own mark, so that reading one does not make every step
+  // keep the other.
+  void Recount() const;       // the zone counts
+  void RecountTypes() const;  // the type and nation counts
   bool CountsFresh() const { return counted_ == revision && counts_.zones == zones.size(); }
+  bool TypesFresh() const { return typesCounted_ == revision; }
   // Applies a unit's arrival (+1) or departure (-1) at (x, y) to fresh counts: its type and
   // its zones; CountInZones only the zones near (x, y), which ZonesAt gives (none:
   // null).
@@ -323,9 +328,11 @@ class World {
   // Marks a change the world made itself: the counts stay fresh if they were.
   void Changed() {
     const bool fresh = CountsFresh(), listed = moversAt_ == revision;
+    const bool typed = TypesFresh();
     const bool remembered = foughtAt_ == revision;
     ++revision;
     if (fresh) counted_ = revision;
+    if (typed) typesCounted_ = revision;
     if (listed) moversAt_ = revision;
     if (remembered) foughtAt_ = revision;
   }
@@ -376,6 +383,7 @@ class World {
   bool repairsPending_ = true;  // false once a pass found no unit repairing, until an order
   mutable Counts counts_;
   mutable std::uint64_t counted_ = ~std::uint64_t{0};
+  mutable std::uint64_t typesCounted_ = ~std::uint64_t{0};
   // Whether anything was counted since the last step: counts nobody reads each tick are let go
   // stale (and made anew when asked) rather than kept up to date at every move.
   mutable bool countsRead_ = false;
