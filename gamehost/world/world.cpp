@@ -8,6 +8,11 @@ namespace gamehost {
 
 std::int32_t IntegerSqrt(std::int64_t v) {
   if (v <= 0) return 0;
+  // Below 2^48 the correctly rounded root (IEEE asks that of every square root, in double or
+  // extended precision) is never rounded up to the next whole number, so cutting it off is the
+  // floor: the distances of a map, at every step of every unit.
+  if (v < (std::int64_t{1} << 48))
+    return static_cast<std::int32_t>(std::sqrt(static_cast<double>(v)));
   // The floating-point root is within one of the answer; the integer steps make it exact, so
   // the result is the same on every platform whatever its floating-point unit rounds.
   std::int64_t r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
@@ -502,10 +507,9 @@ void World::Move() {
   // Walk in unit order, as the rules say: who enters a building first gets the room.
   if (!joining_.empty()) {
     std::sort(joining_.begin(), joining_.end());
-    const std::size_t before = movers_.size();
-    movers_.insert(movers_.end(), joining_.begin(), joining_.end());
-    std::inplace_merge(movers_.begin(), movers_.begin() + static_cast<std::ptrdiff_t>(before),
-                       movers_.end());
+    merged_.resize(movers_.size() + joining_.size());
+    std::merge(movers_.begin(), movers_.end(), joining_.begin(), joining_.end(), merged_.begin());
+    movers_.swap(merged_);
     joining_.clear();
   }
   const bool fresh = CountsFresh();

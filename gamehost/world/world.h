@@ -360,6 +360,7 @@ class World {
   std::vector<UnitId> movers_;
   std::vector<bool> listed_;     // by unit id
   std::vector<UnitId> joining_;  // listed out of unit order, to be merged into movers_
+  std::vector<UnitId> merged_;   // kept to spare the merge an allocation
   std::uint64_t moversAt_ = ~std::uint64_t{0};
   // Marks on unit ids that last one operation, so that membership tests cost no search: a unit
   // is marked while marks_[id] == mark_.
