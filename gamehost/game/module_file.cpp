@@ -497,6 +497,9 @@ std::string ModuleFileProblem(const std::string& path) {
   struct _stat64 st {};
   if (_stat64(path.c_str(), &st) != 0) return std::strerror(errno);
   if ((st.st_mode & S_IFMT) != S_IFREG) return NotRegular(st.st_mode);
+  // The checks read the whole file; no module comes near this size.
+  if (st.st_size > (std::int64_t{1} << 28))
+    return NotLoadable(std::to_string(st.st_size) + " bytes is more than any module holds");
   if (!std::ifstream(path, std::ios::binary)) return "it cannot be read";
   PeFile pe(path);
   std::string problem = pe.Problem();

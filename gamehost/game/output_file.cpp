@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "boundary/host.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -32,8 +31,9 @@ void NoSignalOnFileSizeLimit() {
 #endif
 }
 
+// A path as the person gave it on the command line, as every other message names a file.
 std::string Named(const std::string& path) {
-  return Escaped(path) + ": ";
+  return path + ": ";
 }
 
 // Why nothing may be written at path because of what is there now; empty for a regular file

@@ -141,26 +141,30 @@ class NestingScan {
     }
   }
 
-  // In a multi-line basic string the reader tests the character after a backslash, and after a
-  // line-ending backslash the first one past the white space, for white space; its test reaches
-  // an unreachable point for U+00A1 to U+0499, U+2C5E to U+3057 (but U+3000) and U+FB26 to
-  // U+FEFE. Leaves at_ on the character after the backslash.
+  // In a multi-line basic string the reader tests the characters after a backslash for white
+  // space, up to the first that is none; its test reaches an unreachable point for U+00A1 to
+  // U+0499, U+2C5E to U+3057 (but U+3000) and U+FB26 to U+FEFE. Leaves at_ where it was.
   void AfterBackslash() {
-    std::size_t at = at_;
-    bool lineEnding = false;
-    while (at < t_.size() &&
-           (t_[at] == ' ' || t_[at] == '\t' || t_[at] == '\r' || t_[at] == '\n')) {
-      lineEnding = true;
-      ++at;
-    }
-    if (!lineEnding) at = at_;
-    const std::uint32_t c = CodePoint(at);
-    if ((c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) ||
-        (c >= 0xFB26 && c <= 0xFEFE)) {
-      char name[16];
-      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-      Refuse(std::string("the TOML reader cannot take ") + name +
-             " after a backslash in a multi-line string");
+    for (std::size_t at = at_; at < t_.size();) {
+      const char b = t_[at];
+      if (b == ' ' || b == '\t' || b == '\r' || b == '\n') {
+        ++at;
+        continue;
+      }
+      const std::uint32_t c = CodePoint(at);
+      if ((c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) ||
+          (c >= 0xFB26 && c <= 0xFEFE)) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+        Refuse(std::string("the TOML reader cannot take ") + name +
+               " after a backslash in a multi-line string");
+      }
+      // The reader skips its other white space too, and tests what follows.
+      const bool space = c == 0xA0 || c == 0x85 || c == 0x1680 || c == 0x180E ||
+                         (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 ||
+                         c == 0x202F || c == 0x205F || c == 0x2060 || c == 0x3000 || c == 0xFEFF;
+      if (!space) return;
+      at += c < 0x800 ? 2 : 3;
     }
   }
 
@@ -183,11 +187,20 @@ class NestingScan {
   // reader reads it, and an invalid one to its end, up to white space, a comma, a closing
   // bracket or a comment, quotes and all.
   void BareValue() {
+    auto ends = [this](std::size_t at) {
+      if (at >= t_.size()) return true;
+      const char c = t_[at];
+      return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ']' || c == '}' ||
+             c == '#';
+    };
     while (at_ < t_.size()) {
       const char c = t_[at_];
-      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ']' || c == '}' ||
-          c == '#')
-        return;
+      // A date followed by a space is read on as a date and time; a lone digit there makes the
+      // reader look past the value's end and meet an assertion. Never valid TOML.
+      if (c == ' ' && at_ + 1 < t_.size() &&
+          std::isdigit(static_cast<unsigned char>(t_[at_ + 1])) && ends(at_ + 2))
+        Refuse("a value is followed by a lone digit");
+      if (ends(at_)) return;
       if (static_cast<unsigned char>(c) >= 0x80)
         Refuse("a character that is not ASCII stands outside a string or comment");
       ++at_;

@@ -65,6 +65,8 @@ TEST(ScenarioFiles, RefusedWithOneLineNamingTheProblem) {
        ":1: a character that is not ASCII stands outside a string or comment"},
       {"a letter that is not ASCII in a bad value", dir.Write("value.toml", "a = -i\"\xCE\x81\"\n"),
        ":1: a character that is not ASCII stands outside a string or comment"},
+      {"a date followed by a lone digit", dir.Write("date.toml", "ticks = 2000-01-01 5\n"),
+       ":1: a value is followed by a lone digit"},
       {"a full stop after a line-ending backslash",
        dir.Write("backslash.toml", "name = \"\"\"a\\\n   \xE3\x80\x82\"\"\"\n"),
        ":1: the TOML reader cannot take U+3002 after a backslash in a multi-line string"},
