@@ -115,6 +115,9 @@ fi
   cat "$steps"
 } >"$work/steps.txt"
 
+# The wine server starts in the prefix: on a fresh build it must exist, empty, before wineboot
+# fills it.
+mkdir -p "$prefix"
 session=(bash "$0" --session "$wine" "$prefix" "$work" "$driver" "$shot")
 if [ "$read_only" = 1 ]; then
   chmod a-w "$folder"
