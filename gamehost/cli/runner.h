@@ -11,7 +11,7 @@
 
 namespace gamehost {
 
-constexpr const char* Version = "gamehost 1.1 (saved games of format 2)";
+constexpr const char* Version = "gamehost 1.1 (saved games of format 3)";
 
 // Exit codes besides these: 2 an [expect] not held (cli/expect.h), 3 the transcript differs from
 // --compare's (cli/compare.h), 4 a loaded game went its own way (cli/check_saves.h), 5 the module

@@ -529,6 +529,13 @@ TEST(CommandLine, TraceToStdoutVersionAndHelp) {
   ProcessResult version = Gamehost({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("gamehost ", 0), 0u) << version.out;
+  // It names the format of the saves it writes: the number on a save's first line.
+  ProcessResult saved =
+      Gamehost({"run", PROBE_MODULE, "--scenario", scenario, "--save-at", "1", dir.File("v.save")});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  const std::string header = ProcessResult::SplitLines(ReadFile(dir.File("v.save"))).front();
+  ASSERT_EQ(header.rfind("gamehost-save ", 0), 0u) << header;
+  EXPECT_TRUE(Has(version.out, "format " + header.substr(14) + ")")) << version.out << header;
 
   ProcessResult help = Gamehost({"run", "--help"});
   EXPECT_EQ(help.exitCode, 0);
