@@ -180,6 +180,20 @@ void RunRecord::Add(const MissionEvent& e) {
   if (e.kind != firstOutcome->kind && !firstOtherOutcome) firstOtherOutcome = e;
 }
 
+const char* EventWord(MissionEvent::Kind kind) {
+  switch (kind) {
+    case MissionEvent::Kind::Page:
+      return "page";
+    case MissionEvent::Kind::Message:
+      return "message";
+    case MissionEvent::Kind::Victory:
+      return "victory";
+    case MissionEvent::Kind::Defeat:
+      return "defeat";
+  }
+  return "?";
+}
+
 void Host::Record(MissionEvent::Kind kind, std::string key) {
   MissionEvent e{kind, currentTick, world.time, std::move(key)};
   record.Add(e);

@@ -128,11 +128,15 @@ struct MissingName {
 
 struct MissionEvent {
   enum class Kind { Page, Message, Victory, Defeat };
+
   Kind kind;
   std::int64_t tick;  // 0: during load
   std::int32_t time;
   std::string key;  // pages and messages
 };
+
+// "page", "message", "victory" or "defeat": the word the reports, tables and pictures use.
+const char* EventWord(MissionEvent::Kind kind);
 
 // The largest variable that a module can register to be saved with the game, in bytes.
 constexpr std::int32_t MaxVariableSize = 4096;

@@ -136,20 +136,6 @@ double NiceStep(double span, double parts) {
   return 10 * decade;
 }
 
-const char* KindWord(MissionEvent::Kind kind) {
-  switch (kind) {
-    case MissionEvent::Kind::Page:
-      return "page";
-    case MissionEvent::Kind::Message:
-      return "message";
-    case MissionEvent::Kind::Victory:
-      return "victory";
-    case MissionEvent::Kind::Defeat:
-      return "defeat";
-  }
-  return "?";
-}
-
 bool IsOutcome(MissionEvent::Kind kind) {
   return kind == MissionEvent::Kind::Victory || kind == MissionEvent::Kind::Defeat;
 }
@@ -450,7 +436,7 @@ class Drawing {
       for (const MissionEvent* e : cl.events) {
         const bool outcome = IsOutcome(e->kind);
         Line(cl.x, chartTop, cl.x, bandsBottom,
-             "class=\"mark\" data-kind=\"" + std::string(KindWord(e->kind)) + "\" data-key=\"" +
+             "class=\"mark\" data-kind=\"" + std::string(EventWord(e->kind)) + "\" data-key=\"" +
                  Escape(e->key) + "\" data-time=\"" + std::to_string(e->time) + "\" data-tick=\"" +
                  std::to_string(e->tick) + "\" " +
                  MarkStyle(e->kind == MissionEvent::Kind::Message, outcome));
@@ -495,8 +481,8 @@ class Drawing {
       if (clusters.empty() || x - clusters.back().x > 1.5) clusters.push_back({x, {}, {}, false});
       Cluster& k = clusters.back();
       std::string part = IsOutcome(e.kind)
-                             ? KindWord(e.kind)
-                             : std::string(KindWord(e.kind)) + " " + Shorten(e.key, MaxKey);
+                             ? EventWord(e.kind)
+                             : std::string(EventWord(e.kind)) + " " + Shorten(e.key, MaxKey);
       if (repeats[i] > 1) part += " (x" + std::to_string(repeats[i]) + ")";
       k.label += (k.label.empty() ? "" : ", ") + part;
       k.events.push_back(&e);

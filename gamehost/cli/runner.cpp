@@ -28,20 +28,6 @@ namespace gamehost {
 
 namespace {
 
-const char* EventWord(MissionEvent::Kind kind) {
-  switch (kind) {
-    case MissionEvent::Kind::Page:
-      return "page";
-    case MissionEvent::Kind::Message:
-      return "message";
-    case MissionEvent::Kind::Victory:
-      return "victory";
-    case MissionEvent::Kind::Defeat:
-      return "defeat";
-  }
-  return "?";
-}
-
 std::string Count(std::int64_t n, const char* noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }

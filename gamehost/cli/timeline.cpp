@@ -7,20 +7,6 @@ namespace gamehost {
 
 namespace {
 
-const char* RowWord(MissionEvent::Kind kind) {
-  switch (kind) {
-    case MissionEvent::Kind::Page:
-      return "page";
-    case MissionEvent::Kind::Message:
-      return "message";
-    case MissionEvent::Kind::Victory:
-      return "victory";
-    case MissionEvent::Kind::Defeat:
-      return "defeat";
-  }
-  return "?";
-}
-
 // A field with a comma, a quote or a line break is quoted, its quotes doubled.
 void Field(std::string& line, const std::string& text) {
   if (!line.empty()) line += ',';
@@ -88,7 +74,7 @@ std::string TimelineCsv(const Course& c) {
       line.clear();
       Field(line, ev.tick);
       Field(line, ev.time);
-      Field(line, RowWord(ev.kind));
+      Field(line, EventWord(ev.kind));
       Field(line, ev.key);
       text += line + std::string(figureColumns, ',') + "\n";
     }
