@@ -94,12 +94,16 @@ void World::NewMarks() {
 void World::Select(std::int32_t nation, const std::vector<UnitId>& chosen, bool add) {
   std::vector<UnitId>& selected = selections[nation];
   if (!add) selected.clear();
+  AppendAbsent(selected, chosen);
+}
+
+void World::AppendAbsent(std::vector<UnitId>& to, const std::vector<UnitId>& from) {
   NewMarks();
-  for (UnitId id : selected) Mark(id);
-  for (UnitId id : chosen)
+  for (UnitId id : to) Mark(id);
+  for (UnitId id : from)
     if (!Marked(id)) {
       Mark(id);
-      selected.push_back(id);
+      to.push_back(id);
     }
 }
 
@@ -149,25 +153,19 @@ void World::Die(Unit& u) {
 }
 
 void World::Kill(UnitId id) {
-  Unit* u = FindUnit(id);
-  if (!u || !u->alive) return;
-  Die(*u);
-  for (Group& g : groups)
-    g.units.erase(std::remove(g.units.begin(), g.units.end(), id), g.units.end());
-  for (auto& [nation, selected] : selections)
-    selected.erase(std::remove(selected.begin(), selected.end(), id), selected.end());
-  Changed();
+  const Unit* u = FindUnit(id);
+  if (u && u->alive) KillAll({id});
 }
 
 void World::KillAll(const std::vector<UnitId>& ids) {
   if (ids.empty()) return;
   // A round of combat can kill thousands: one pass over the groups, not one per death.
-  std::vector<bool> dying(units.size() + 1, false);
+  NewMarks();
   for (UnitId id : ids) {
     Die(units[id - 1]);
-    dying[id] = true;
+    Mark(id);
   }
-  auto died = [&dying](UnitId id) { return dying[id]; };
+  auto died = [this](UnitId id) { return Marked(id); };
   for (Group& g : groups)
     g.units.erase(std::remove_if(g.units.begin(), g.units.end(), died), g.units.end());
   for (auto& [nation, selected] : selections)
@@ -429,13 +427,7 @@ void World::MoveGroupInto(int from, int to) {
   if (from == to) return;
   std::vector<UnitId>& source = groups[static_cast<std::size_t>(from)].units;
   std::vector<UnitId>& target = groups[static_cast<std::size_t>(to)].units;
-  NewMarks();
-  for (UnitId id : target) Mark(id);
-  for (UnitId id : source)
-    if (!Marked(id)) {
-      Mark(id);
-      target.push_back(id);
-    }
+  AppendAbsent(target, source);
   source.clear();
 }
 
@@ -461,13 +453,7 @@ std::vector<UnitId> World::UnitsOfType(int type, std::int32_t nation, const Circ
 std::int32_t World::SaveSelection(std::int32_t nation, int group, bool add) {
   std::vector<UnitId>& members = groups[static_cast<std::size_t>(group)].units;
   if (!add) members.clear();
-  NewMarks();
-  for (UnitId id : members) Mark(id);
-  for (UnitId id : selections[nation])
-    if (!Marked(id)) {
-      Mark(id);
-      members.push_back(id);
-    }
+  AppendAbsent(members, selections[nation]);
   return static_cast<std::int32_t>(members.size());
 }
 

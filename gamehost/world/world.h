@@ -362,6 +362,8 @@ class World {
   std::vector<UnitId> joining_;  // listed out of unit order, to be merged into movers_
   std::vector<UnitId> merged_;   // kept to spare the merge an allocation
   std::uint64_t moversAt_ = ~std::uint64_t{0};
+  // Appends the units of from that to lacks, in their order.
+  void AppendAbsent(std::vector<UnitId>& to, const std::vector<UnitId>& from);
   // Marks on unit ids that last one operation, so that membership tests cost no search: a unit
   // is marked while marks_[id] == mark_.
   void NewMarks();
