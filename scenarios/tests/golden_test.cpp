@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "bundled_scenarios.h"
 #include "subprocess.h"
 
 namespace {
+
+using gamehost::testing::BundledScenario;
 
 namespace fs = std::filesystem;
 using gamehost::testing::ProcessResult;
@@ -30,31 +33,6 @@ constexpr long FirstTicksKept = 3;
 
 // Host calls that show or decide something; their lines are kept at any tick.
 constexpr const char* Shown[] = {"ShowPage(", "ShowCentralText(", "ShowVictory(", "LooseGame("};
-
-struct BundledScenario {
-  std::string module;  // the folder's name, which is the module's
-  fs::path file;
-};
-
-void PrintTo(const BundledScenario& s, std::ostream* os) {
-  *os << s.file.string();
-}
-
-std::vector<BundledScenario> BundledScenarios() {
-  std::vector<BundledScenario> all;
-  for (const fs::directory_entry& folder : fs::directory_iterator(SCENARIOS_DIR)) {
-    const std::string module = folder.path().filename().string();
-    // Only the modules this build makes (a developer's build may leave some out).
-    if (!folder.is_directory() ||
-        std::string("," BUILT_MODULES ",").find("," + module + ",") == std::string::npos)
-      continue;
-    for (const fs::directory_entry& file : fs::directory_iterator(folder.path()))
-      if (file.path().extension() == ".toml") all.push_back({module, file.path()});
-  }
-  std::sort(all.begin(), all.end(),
-            [](const BundledScenario& a, const BundledScenario& b) { return a.file < b.file; });
-  return all;
-}
 
 std::uint64_t Fnv1a64(const std::string& text) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -131,7 +109,9 @@ TEST_P(Golden, TranscriptIsUnchanged) {
                                      "is meant)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Bundled, Golden, ::testing::ValuesIn(BundledScenarios()),
+INSTANTIATE_TEST_SUITE_P(Bundled, Golden,
+                         ::testing::ValuesIn(gamehost::testing::BundledScenarios(SCENARIOS_DIR,
+                                                                                 BUILT_MODULES)),
                          [](const ::testing::TestParamInfo<BundledScenario>& info) {
                            return info.param.module + "_" + info.param.file.stem().string();
                          });

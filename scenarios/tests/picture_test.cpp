@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bundled_scenarios.h"
 #include "picture_check.h"
 #include "subprocess.h"
 
 namespace {
+
+using gamehost::testing::BundledScenario;
 
 namespace fs = std::filesystem;
 using gamehost::testing::BoxOf;
@@ -26,30 +29,6 @@ using gamehost::testing::SvgElement;
 using gamehost::testing::SvgFile;
 using gamehost::testing::TextBox;
 using gamehost::testing::Timeline;
-
-struct BundledScenario {
-  std::string module;
-  fs::path file;
-};
-
-void PrintTo(const BundledScenario& s, std::ostream* os) {
-  *os << s.file.string();
-}
-
-std::vector<BundledScenario> BundledScenarios() {
-  std::vector<BundledScenario> all;
-  for (const fs::directory_entry& folder : fs::directory_iterator(SCENARIOS_DIR)) {
-    const std::string module = folder.path().filename().string();
-    if (!folder.is_directory() ||
-        std::string("," BUILT_MODULES ",").find("," + module + ",") == std::string::npos)
-      continue;
-    for (const fs::directory_entry& file : fs::directory_iterator(folder.path()))
-      if (file.path().extension() == ".toml") all.push_back({module, file.path()});
-  }
-  std::sort(all.begin(), all.end(),
-            [](const BundledScenario& a, const BundledScenario& b) { return a.file < b.file; });
-  return all;
-}
 
 class Picture : public ::testing::TestWithParam<BundledScenario> {};
 
@@ -121,7 +100,9 @@ TEST_P(Picture, DrawsTheGameReadably) {
   EXPECT_EQ(table.Cell(last, "time"), m[3]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bundled, Picture, ::testing::ValuesIn(BundledScenarios()),
+INSTANTIATE_TEST_SUITE_P(Bundled, Picture,
+                         ::testing::ValuesIn(gamehost::testing::BundledScenarios(SCENARIOS_DIR,
+                                                                                 BUILT_MODULES)),
                          [](const ::testing::TestParamInfo<BundledScenario>& info) {
                            return info.param.module + "_" + info.param.file.stem().string();
                          });
