@@ -151,8 +151,11 @@ HBRUSH frmPlayer::PictureBrush() const {
 namespace {
 
 constexpr UINT_PTR AfterPaintTimer = 1;
-constexpr int ListId = 10;
-constexpr int TextId = 11;
+// Control ids keep clear of IDOK and IDCANCEL, which Enter and Escape send to the window: a
+// notification from a label never reads as one of those keys.
+constexpr int LabelId = 100;  // Label1 to Label5: 101 to 105
+constexpr int ListId = 110;
+constexpr int TextId = 111;
 
 }  // namespace
 
@@ -213,7 +216,8 @@ void frmPlayer::CreateControls() {
 
   // The heading, sized to its caption; the picture shows through its background.
   const wchar_t* heading = L"玩 家 姓 名";
-  Label1 = child(L"STATIC", heading, SS_LEFT | SS_NOPREFIX, 0, 1815, 240, 2640, 495, 1, heading_);
+  Label1 = child(L"STATIC", heading, SS_LEFT | SS_NOPREFIX, 0, 1815, 240, 2640, 495, LabelId + 1,
+                 heading_);
   HGDIOBJ old = ::SelectObject(dc, heading_);
   SIZE extent{};
   ::GetTextExtentPoint32W(dc, heading, static_cast<int>(std::wcslen(heading)), &extent);
@@ -231,10 +235,10 @@ void frmPlayer::CreateControls() {
   // Command labels: bordered, centred; SS_NOTIFY lets them see the mouse. They never take the
   // focus, so the commands are reached with the mouse only.
   const DWORD command = SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | SS_NOTIFY | WS_BORDER;
-  Label2 = child(L"STATIC", L"新  增", command, 0, 260, 5040, 1005, 300, 2, song_);
-  Label3 = child(L"STATIC", L"修  改", command, 0, 1841, 5040, 1005, 300, 3, song_);
-  Label4 = child(L"STATIC", L"删  除", command, 0, 3422, 5040, 1005, 300, 4, song_);
-  Label5 = child(L"STATIC", L"退  出", command, 0, 5005, 5040, 1005, 300, 5, song_);
+  Label2 = child(L"STATIC", L"新  增", command, 0, 260, 5040, 1005, 300, LabelId + 2, song_);
+  Label3 = child(L"STATIC", L"修  改", command, 0, 1841, 5040, 1005, 300, LabelId + 3, song_);
+  Label4 = child(L"STATIC", L"删  除", command, 0, 3422, 5040, 1005, 300, LabelId + 4, song_);
+  Label5 = child(L"STATIC", L"退  出", command, 0, 5005, 5040, 1005, 300, LabelId + 5, song_);
   for (HWND label : {Label2, Label3, Label4, Label5}) {
     staticProc_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
         label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frmPlayer::LabelProc)));

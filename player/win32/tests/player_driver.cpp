@@ -14,6 +14,12 @@
 //   set-text TEXT      types TEXT into Text1 (replacing what is there)
 //   click LABEL        clicks a command label (Label2 to Label5)
 //   select N           clicks line N of List1
+//   dblclick TARGET    double-clicks a command label (Label2 to Label5) or, as "line N", line N
+//                      of List1: press, release, the double-click press, release
+//   key KEY            presses and releases Tab, Shift+Tab, Enter or Escape on the keyboard
+//                      (system input, which reaches the window that has the keyboard focus)
+//   focus CONTROL      the keyboard focus is in List1 or Text1, or comes there (keys are handled
+//                      in order, so this also waits for the keys before it)
 //   hover LABEL        moves the mouse over a command label; `bare`: over the bare window
 //   lines A|B|...      List1 shows exactly these lines ("lines" alone: none)
 //   selected N         line N is selected (-1: none)
@@ -137,6 +143,22 @@ class Driver {
       Click(Label(arg), 5, 5);
     } else if (verb == L"select") {
       SelectLine(std::stoi(arg));
+    } else if (verb == L"dblclick") {
+      if (arg.rfind(L"line ", 0) == 0) {
+        const POINT at = LinePoint(std::stoi(arg.substr(5)));
+        DoubleClick(list1_, at.x, at.y);
+      } else {
+        DoubleClick(Label(arg), 5, 5);
+      }
+    } else if (verb == L"key") {
+      Key(arg);
+    } else if (verb == L"focus") {
+      HWND want = Control(arg);
+      if (!WaitFor([&] { return Focus() == want || !IsWindow(window_); })) {
+        Fail("the keyboard focus is in \"" + Utf8(TextOf(Focus())) + "\" of class " +
+             Utf8(ClassOf(Focus())) + ", not in " + Utf8(arg));
+      }
+      if (!IsWindow(window_)) Fail("Player's window has closed");
     } else if (verb == L"hover") {
       HWND over = arg == L"bare" ? window_ : Label(arg);
       // The bare window: a point between the text box and the labels.
@@ -335,12 +357,44 @@ class Driver {
         Fail("command label \"" + Utf8(TextOf(label)) + "\" is not centred, bordered, focus-free");
       }
     }
-    // The keyboard starts in the list (the focus of another process's thread: attach to it).
+    // The keyboard starts in the list.
+    if (Focus() != list1_) Fail("the keyboard focus is not in List1");
+  }
+
+  // The focus of Player's thread (another process's: attach to its input to read it).
+  HWND Focus() const {
     const DWORD thread = GetWindowThreadProcessId(window_, nullptr);
     AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
     HWND focus = GetFocus();
     AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
-    if (focus != list1_) Fail("the keyboard focus is not in List1");
+    return focus;
+  }
+
+  void Key(const std::wstring& name) {
+    const bool shift = name.rfind(L"Shift+", 0) == 0;
+    const std::wstring key = shift ? name.substr(6) : name;
+    const WORD code = key == L"Tab"      ? VK_TAB
+                      : key == L"Enter"  ? VK_RETURN
+                      : key == L"Escape" ? VK_ESCAPE
+                                         : 0;
+    if (!code) Fail("no key " + Utf8(name));
+    std::vector<INPUT> inputs;
+    const auto press = [&](WORD vk, bool up) {
+      INPUT in{};
+      in.type = INPUT_KEYBOARD;
+      in.ki.wVk = vk;
+      in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+      in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+      inputs.push_back(in);
+    };
+    if (shift) press(VK_SHIFT, false);
+    press(code, false);
+    press(code, true);
+    if (shift) press(VK_SHIFT, true);
+    if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) !=
+        inputs.size()) {
+      Fail("the system took no keyboard input: error " + std::to_string(GetLastError()));
+    }
   }
 
   void Box(const std::wstring& arg) {
@@ -383,10 +437,25 @@ class Driver {
     if (IsWindow(window_)) Sync();
   }
 
-  void SelectLine(int line) {
+  POINT LinePoint(int line) {
     const auto top = static_cast<int>(Send(list1_, LB_GETTOPINDEX, 0, 0));
     const auto height = static_cast<int>(Send(list1_, LB_GETITEMHEIGHT, 0, 0));
-    Click(list1_, 10, (line - top) * height + height / 2);
+    return POINT{10, (line - top) * height + height / 2};
+  }
+
+  void SelectLine(int line) {
+    const POINT at = LinePoint(line);
+    Click(list1_, at.x, at.y);
+  }
+
+  // What the system delivers for a double click on a window whose class takes them.
+  void DoubleClick(HWND w, int x, int y) {
+    SendNotifyMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendNotifyMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendNotifyMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendNotifyMessageW(w, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    SendNotifyMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    if (IsWindow(window_)) Sync();
   }
 
   std::vector<std::wstring> Lines() {
