@@ -21,6 +21,8 @@
 //   focus CONTROL      the keyboard focus is in List1 or Text1, or comes there (keys are handled
 //                      in order, so this also waits for the keys before it)
 //   hover LABEL        moves the mouse over a command label; `bare`: over the bare window
+//   pointer LABEL      moves the system's mouse pointer onto the middle of a command label
+//   tipshown TEXT      a tool tip of Player is on the screen and shows TEXT
 //   lines A|B|...      List1 shows exactly these lines ("lines" alone: none)
 //   selected N         line N is selected (-1: none)
 //   text TEXT          Text1 holds TEXT
@@ -165,6 +167,17 @@ class Driver {
       const POINT at = arg == L"bare" ? POINT{5, 320} : POINT{5, 5};
       SendNotifyMessageW(over, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
       Sync();
+    } else if (verb == L"pointer") {
+      RECT r;
+      GetWindowRect(Label(arg), &r);
+      if (!SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2))
+        Fail("cannot move the mouse");
+    } else if (verb == L"tipshown") {
+      HWND tips = ToolTipWindow();
+      if (!WaitFor([&] { return IsWindowVisible(tips) && TextOf(tips) == arg; })) {
+        Fail("the tool tip on the screen shows \"" + Utf8(TextOf(tips)) + "\"" +
+             (IsWindowVisible(tips) ? "" : " (hidden)"));
+      }
     } else if (verb == L"lines") {
       ExpectLines(arg.empty() ? std::vector<std::wstring>() : Split(arg, L'|'));
     } else if (verb == L"selected") {
@@ -482,8 +495,8 @@ class Driver {
 
   // TTM_GETTEXT over a block in Player's own memory, as the tool tip window reads its pointer
   // there.
-  std::wstring ToolTip(HWND control) {
-    // Player makes its tool tips once the window has painted.
+  // Player makes its tool tips once the window has painted.
+  HWND ToolTipWindow() {
     HWND tips = nullptr;
     const auto find = [&] {
       for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
@@ -495,6 +508,11 @@ class Driver {
       return tips != nullptr;
     };
     if (!WaitFor(find)) Fail("Player has no tool tip window");
+    return tips;
+  }
+
+  std::wstring ToolTip(HWND control) {
+    HWND tips = ToolTipWindow();
     constexpr std::size_t Chars = 1024;
     struct Block {
       TTTOOLINFOW tool;

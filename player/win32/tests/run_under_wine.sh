@@ -11,9 +11,10 @@
 #   STEPS   the driver's script; "player PATH" is put in front of it
 # Options:
 #   --read-only    the fixture folder cannot be written (as root, the case runs as nobody)
-#   --shot PNG     the script's "marker shot" step makes a screenshot of the screen into PNG
-#   --pixel X,Y=R,G,B    the screenshot has this colour at X,Y of the window (418 x 385, centred
-#   --other X,Y=R,G,B    on the 1024 x 768 screen); --other: any colour but this one
+#   --shot NAME=PNG      the script's "marker NAME" step makes a screenshot of the screen into
+#                        PNG (the option may be repeated, one marker each, in the script's order)
+#   --pixel X,Y=R,G,B    the first screenshot has this colour at X,Y of the window (418 x 385,
+#   --other X,Y=R,G,B    centred on the 1024 x 768 screen); --other: any colour but this one
 set -euo pipefail
 
 fail() {
@@ -24,7 +25,8 @@ fail() {
 # --- the session: X server, wine, driver (run as the user the case needs) ------------------
 if [ "${1:-}" = --session ]; then
   shift
-  wine=$1 prefix=$2 work=$3 driver=$4 shot=$5
+  wine=$1 prefix=$2 work=$3 driver=$4
+  shift 4
   export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
   xvfb_pid=""
   cleanup() {
@@ -48,20 +50,27 @@ if [ "${1:-}" = --session ]; then
     "$wine" wineboot.exe --init >"$work/wineboot.log" 2>&1 ||
       fail "wine cannot make its prefix $prefix: $(tail -n5 "$work/wineboot.log")"
   fi
+  # The system's dialog font takes its Chinese characters from the CJK font, as on a Chinese
+  # system: a message box is then legible on the screenshots too.
+  if ! grep -q '^"Tahoma"=str(7):"wqy-zenhei.ttc,WenQuanYi Zen Hei' "$prefix/system.reg"; then
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v Tahoma /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >"$work/reg.log" 2>&1 ||
+      fail "wine cannot set its font link: $(tail -n5 "$work/reg.log")"
+  fi
   "$wine" "$driver" "Z:${work//\//\\}\\steps.txt" &
   driver_pid=$!
-  if [ -n "$shot" ]; then
+  for named in "$@"; do
+    name=${named%%=*}
     for _ in $(seq 600); do
-      [ -e "$work/shot" ] && break
+      [ -e "$work/$name" ] && break
       kill -0 "$driver_pid" 2>/dev/null || break
       sleep 0.1
     done
-    if [ -e "$work/shot" ]; then
-      sleep 0.5 # the tool tip's own delay is over, and every control has painted
-      import -display "$DISPLAY" -window root "$shot"
-      touch "$work/shot.done"
-    fi
-  fi
+    [ -e "$work/$name" ] || break
+    sleep 0.5 # every control, and a box that just opened, has painted
+    import -display "$DISPLAY" -window root "${named#*=}"
+    touch "$work/$name.done"
+  done
   status=0
   wait "$driver_pid" || status=$?
   exit "$status"
@@ -72,13 +81,14 @@ fi
 wine=$1 prefix=$2 work=$3 player=$4 driver=$5 glyphs=$6 roster=$7 steps=$8
 shift 8
 read_only=0
-shot=""
+shots=()
 pixels=()
 while [ $# -gt 0 ]; do
   case $1 in
     --read-only) read_only=1 ;;
     --shot)
-      shot=$2
+      case $2 in *=*) ;; *) fail "--shot needs NAME=PNG" ;; esac
+      shots+=("$2")
       shift
       ;;
     --pixel | --other)
@@ -90,7 +100,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 command -v Xvfb >/dev/null || fail "Xvfb is missing: install xvfb (scripts/install-deps)"
-[ -z "$shot" ] || command -v import >/dev/null ||
+[ ${#shots[@]} = 0 ] || command -v import >/dev/null ||
   fail "import is missing: install imagemagick (scripts/install-deps)"
 
 if [ -d "$work" ]; then chmod -R u+w "$work"; fi
@@ -118,7 +128,7 @@ fi
 # The wine server starts in the prefix: on a fresh build it must exist, empty, before wineboot
 # fills it.
 mkdir -p "$prefix"
-session=(bash "$0" --session "$wine" "$prefix" "$work" "$driver" "$shot")
+session=(bash "$0" --session "$wine" "$prefix" "$work" "$driver" "${shots[@]}")
 if [ "$read_only" = 1 ]; then
   chmod a-w "$folder"
   if [ "$(id -u)" = 0 ]; then
@@ -127,15 +137,16 @@ if [ "$read_only" = 1 ]; then
     mkdir -p "$prefix" "$work/home"
     chown nobody "$prefix" "$work/home" "$work"
     session=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home"
-      bash "$0" --session "$wine" "$prefix" "$work" "$driver" "$shot")
+      bash "$0" --session "$wine" "$prefix" "$work" "$driver" "${shots[@]}")
   fi
 fi
 status=0
-[ -n "$shot" ] && rm -f "$shot"
+for named in "${shots[@]}"; do rm -f "${named#*=}"; done
 "${session[@]}" || status=$?
 [ "$read_only" = 1 ] && chmod u+w "$folder"
 [ "$status" = 0 ] || exit "$status"
 
+[ ${#pixels[@]} = 0 ] || shot=${shots[0]#*=}
 set -- "${pixels[@]}"
 while [ $# -gt 0 ]; do
   kind=$1 spec=$2
