@@ -1,7 +1,6 @@
 #include "boundary/host.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +18,29 @@ const RecentCall* RecentCalls(std::size_t& next) {
   next = g_recentNext;
   return g_recent;
 }
+
+std::string_view RecentLine(const RecentCall& call) {
+  const std::size_t n = std::min(call.length, RecentCall::MaxLine);
+  if (const TextBuffer* block = call.block) {
+    const std::string_view text = block->view();
+    return call.offset <= text.size() ? text.substr(call.offset, n) : std::string_view();
+  }
+  return {call.line, n};
+}
+
+namespace {
+// The lines of recent calls that still stand in block, copied out before it moves on.
+void KeepRecentLines(const TextBuffer& block) {
+  for (RecentCall& c : g_recent) {
+    if (c.block != &block) continue;
+    const std::string_view text = RecentLine(c);
+    std::memcpy(c.line, text.data(), text.size());
+    c.line[text.size()] = '\0';
+    c.length = text.size();
+    c.block = nullptr;
+  }
+}
+}  // namespace
 
 int HostCallDepth() {
   return *static_cast<volatile int*>(&g_hostDepth);
@@ -50,14 +72,20 @@ Transcript::~Transcript() {
   Close();
 }
 
+void Transcript::SetMode(Mode mode) {
+  mode_ = mode;
+  on_ = mode_ != Mode::Off || tap_;
+  direct_ = mode_ == Mode::File && !tap_;
+}
+
 void Transcript::Off() {
   Close();
-  mode_ = Mode::Off;
+  SetMode(Mode::Off);
 }
 
 void Transcript::ToMemory() {
   Close();
-  mode_ = Mode::Memory;
+  SetMode(Mode::Memory);
 }
 
 void Transcript::ToFile(std::FILE* file) {
@@ -65,17 +93,19 @@ void Transcript::ToFile(std::FILE* file) {
   file_ = file;
   // The transcript hands over whole blocks: a buffer of the C library's would only copy them.
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  mode_ = Mode::File;
+  SetMode(Mode::File);
   ownsFile_ = true;
   failed_ = false;
+  pending_.Reserve(Block + 1024);
 }
 
 void Transcript::ToStream(std::FILE* stream) {
   Close();
   file_ = stream;
-  mode_ = Mode::File;
+  SetMode(Mode::File);
   ownsFile_ = false;
   failed_ = false;
+  pending_.Reserve(Block + 1024);
 }
 
 void TextBuffer::Grow(std::size_t n) {
@@ -87,20 +117,65 @@ void TextBuffer::Grow(std::size_t n) {
   capacity_ = capacity;
 }
 
-void TextBuffer::AppendInt(std::int64_t v) {
-  if (v >= 0 && v < 10) return Append(static_cast<char>('0' + v));  // most nations and answers
-  Reserve(24);
-  size_ = static_cast<std::size_t>(
-      std::to_chars(data_.get() + size_, data_.get() + capacity_, v).ptr - data_.get());
+namespace {
+// "00" to "99": two digits at a time.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes v in decimal to end backwards; returns where the digits start.
+inline char* DecimalBackwards(std::uint64_t v, char* end) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, DigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, DigitPairs + 2 * v, 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+std::size_t DecimalDigits(std::uint64_t v) {
+  std::size_t n = 1;
+  for (; v >= 10000; v /= 10000) n += 4;
+  return n + (v >= 10) + (v >= 100) + (v >= 1000);
+}
+}  // namespace
+
+void TextBuffer::AppendLongInt(std::int64_t v) {
+  const std::uint64_t magnitude =
+      v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  const std::size_t n = DecimalDigits(magnitude) + (v < 0);
+  Reserve(n);
+  char* const end = data_.get() + size_ + n;
+  char* begin = DecimalBackwards(magnitude, end);
+  if (v < 0) begin[-1] = '-';
+  size_ += n;
+}
+
+void TextBuffer::Consume(std::size_t n) {
+  std::memmove(data_.get(), data_.get() + n, size_ - n);
+  size_ -= n;
 }
 
 void Transcript::MakeTickPrefix(std::int64_t tick) {
-  prefix_.Truncate(0);
   if (tick == 0) {
-    prefix_.Append("load ");
+    std::memcpy(prefix_, "load ", 5);
+    prefixSize_ = 5;
   } else {
-    prefix_.AppendInt(tick);
-    prefix_.Append(' ');
+    char* const end = prefix_ + sizeof prefix_;
+    end[-1] = ' ';
+    char* begin = DecimalBackwards(
+        tick < 0 ? 0 - static_cast<std::uint64_t>(tick) : static_cast<std::uint64_t>(tick),
+        end - 1);
+    if (tick < 0) *--begin = '-';
+    prefixSize_ = static_cast<std::size_t>(end - begin);
+    std::memmove(prefix_, begin, prefixSize_);
   }
   prefixTick_ = tick;
 }
@@ -126,21 +201,29 @@ void Transcript::Emit(std::string_view line) {
     }
     pending_.Append(line);
     pending_.Append('\n');
-    if (pending_.size() >= Block) Flush();
+    if (pending_.size() >= Block) WriteBlocks();
   }
+}
+
+bool Transcript::Write(std::size_t n) {
+  // Recent calls whose lines stand in the block keep copies: the block is about to move on.
+  KeepRecentLines(pending_);
+  if (file_ && n) {
+    if (std::fwrite(pending_.view().data(), 1, n, file_) != n) failed_ = true;
+    pending_.Consume(n);
+    openStart_ -= std::min(openStart_, n);
+  }
+  return !failed_;
+}
+
+void Transcript::WriteBlocks() {
+  // Whole blocks only; what follows them, the start of a line perhaps, waits for the next.
+  Write(pending_.size() - pending_.size() % Block);
 }
 
 bool Transcript::Flush() {
   // A line still being built stays behind, at the start of the block.
-  const std::size_t whole = lineOpen_ ? openStart_ : pending_.size();
-  if (file_ && whole) {
-    if (std::fwrite(pending_.view().data(), 1, whole, file_) != whole) failed_ = true;
-    const std::string_view open = pending_.view().substr(whole);
-    std::string partial(open);
-    pending_.Truncate(0);
-    pending_.Append(partial);
-    openStart_ = 0;
-  }
+  Write(lineOpen_ ? openStart_ : pending_.size());
   if (file_ && std::fflush(file_) != 0) failed_ = true;
   return !failed_;
 }
@@ -151,6 +234,7 @@ bool Transcript::Close() {
     if ((ownsFile_ ? std::fclose(file_) : std::fflush(file_)) != 0) ok = false;
     file_ = nullptr;
   }
+  KeepRecentLines(pending_);
   failed_ = false;
   return ok;
 }
@@ -211,8 +295,8 @@ void Host::NoteTriggerSet(std::int32_t trigger, std::int32_t value) {
     triggersSetByModule.set(static_cast<std::size_t>(trigger));
 }
 
-void Host::NoteIfUnfilled(const HostObjectRef* ref) const {
-  if (ReadRef(ref).kind != RefKind::None || !callName) return;
+void Host::NoteUnfilled() const {
+  if (!callName) return;
   for (const UnfilledUse& u : unfilled)
     if (std::strcmp(u.call, callName) == 0) return;
   unfilled.push_back({callName, currentTick});
@@ -281,37 +365,27 @@ int Host::IndexNamed(RefKind kind, const std::string& name) {
 }
 
 std::optional<Circle> Host::CircleOf(const HostObjectRef* ref) const {
-  RefValue v = ReadRef(ref);
+  const RefValue v = ReadRef(ref);
   if (v.kind == RefKind::Point) return Circle{v.x, v.y, v.radius, -1};
-  int z = ZoneOf(ref);
+  const int z = IndexOf(v, RefKind::Zone, world.zones.size());
   if (z < 0) return std::nullopt;
   return world.ZoneCircle(z);
 }
 
 int Host::GroupOf(const HostObjectRef* ref) const {
-  NoteIfUnfilled(ref);
-  RefValue v = ReadRef(ref);
-  return v.kind == RefKind::Group && v.index < world.groups.size() ? static_cast<int>(v.index) : -1;
+  return IndexOf(ReadRef(ref), RefKind::Group, world.groups.size());
 }
 
 int Host::ZoneOf(const HostObjectRef* ref) const {
-  NoteIfUnfilled(ref);
-  RefValue v = ReadRef(ref);
-  return v.kind == RefKind::Zone && v.index < world.zones.size() ? static_cast<int>(v.index) : -1;
+  return IndexOf(ReadRef(ref), RefKind::Zone, world.zones.size());
 }
 
 int Host::UnitTypeOf(const HostObjectRef* ref) const {
-  NoteIfUnfilled(ref);
-  RefValue v = ReadRef(ref);
-  return v.kind == RefKind::UnitType && v.index < world.unitTypes.size() ? static_cast<int>(v.index)
-                                                                         : -1;
+  return IndexOf(ReadRef(ref), RefKind::UnitType, world.unitTypes.size());
 }
 
 int Host::UpgradeOf(const HostObjectRef* ref) const {
-  NoteIfUnfilled(ref);
-  RefValue v = ReadRef(ref);
-  return v.kind == RefKind::Upgrade && v.index < world.upgrades.size() ? static_cast<int>(v.index)
-                                                                       : -1;
+  return IndexOf(ReadRef(ref), RefKind::Upgrade, world.upgrades.size());
 }
 
 namespace {
@@ -402,6 +476,30 @@ int NamedKind(RefKind kind) {
       return -1;
   }
 }
+
+// a == b, for names of a few bytes: inline, in overlapping words.
+bool SameName(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char *x = a.data(), *y = b.data();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t x0, x1, y0, y1;
+    std::memcpy(&x0, x, 8);
+    std::memcpy(&x1, x + n - 8, 8);
+    std::memcpy(&y0, y, 8);
+    std::memcpy(&y1, y + n - 8, 8);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t x0, x1, y0, y1;
+    std::memcpy(&x0, x, 4);
+    std::memcpy(&x1, x + n - 4, 4);
+    std::memcpy(&y0, y, 4);
+    std::memcpy(&y1, y + n - 4, 4);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  return std::memcmp(x, y, n) == 0;
+}
 }  // namespace
 
 void Host::AppendNamed(TextBuffer& out, RefKind kind, std::uint32_t index,
@@ -412,7 +510,7 @@ void Host::AppendNamed(TextBuffer& out, RefKind kind, std::uint32_t index,
   std::vector<NamedDescription>& cache = named_[NamedKind(kind)];
   if (index >= cache.size()) cache.resize(index + 1);
   NamedDescription& d = cache[index];
-  if (d.text.empty() || d.name != name) {
+  if (d.text.empty() || !SameName(d.name, name)) {
     TextBuffer text;
     text.Append(kind == RefKind::Group      ? "group "
                 : kind == RefKind::Zone     ? "zone "
@@ -513,7 +611,7 @@ bool Host::HasOutcome() const {
 }
 
 void RegisterByName(const char* function, RefKind kind, HostObjectRef* ref, const char* name) {
-  HostCall call(function);
+  HostCall call(function, std::strlen(function));
   call.NewRef(ref).Str(name);
   if (call.IgnoresNull(ref)) return;
   Host& h = call.host();
@@ -527,7 +625,7 @@ void RegisterByName(const char* function, RefKind kind, HostObjectRef* ref, cons
 
 // ---- HostCall ---------------------------------------------------------------------------------
 
-HostCall::HostCall(const char* name)
+HostCall::HostCall(const char* name, std::size_t length)
     : name_(name),
       recent_(&g_recent[g_recentNext]),
       host_(ActiveHost()),
@@ -536,35 +634,39 @@ HostCall::HostCall(const char* name)
   if (++g_recentNext == RecentCallCount) g_recentNext = 0;
   recent_->name = name;
   recent_->tick = host_.currentTick;
-  recent_->line[0] = '\0';
+  recent_->block = nullptr;
+  recent_->length = 0;
   host_.callName = name;
   ++host_.calls;
   if (tracing_) {
-    line_ = &host_.transcript.BeginLine(start_, direct_);
+    Transcript& t = host_.transcript;
+    line_ = &t.BeginLine(start_, direct_);
+    const std::string_view prefix = t.TickPrefix(host_.currentTick);
     TextBuffer& l = line();
-    l.Append(host_.transcript.TickPrefix(host_.currentTick));
-    l.Append(name);
+    l.Reserve(prefix.size() + length + 1);
+    l.Append(prefix);
+    l.Append(name, length);
     l.Append('(');
   }
 }
 
-HostCall::~HostCall() {
-  if (tracing_ && !done_) {
-    line().Append(')');
-    Finish();
-  }
+void HostCall::EndCall() {
   --g_hostDepth;
 }
 
 void HostCall::Finish() {
   Transcript& t = host_.transcript;
-  const std::string_view text = direct_ ? t.EndDirectLine() : line().view().substr(start_);
-  const std::size_t n = std::min(text.size(), sizeof recent_->line - 1);
-  std::memcpy(recent_->line, text.data(), n);
-  recent_->line[n] = '\0';
   if (direct_) {
+    // The crash report finds the line where it stands; the block keeps it until it moves on.
+    recent_->block = &t.EndDirectLine(recent_->offset);
+    recent_->length = recent_->block->size() - recent_->offset;
     t.CloseDirectLine();
   } else {
+    const std::string_view text = line().view().substr(start_);
+    const std::size_t n = std::min(text.size(), RecentCall::MaxLine);
+    std::memcpy(recent_->line, text.data(), n);
+    recent_->line[n] = '\0';
+    recent_->length = n;
     t.Emit(text);
     line().Truncate(start_);
   }
@@ -575,14 +677,6 @@ bool HostCall::IgnoresNull(const void* address) {
   if (address) return false;
   host_.Warn(std::string("the module passes a null address to ") + name_ + "; the call is ignored");
   return true;
-}
-
-HostCall& HostCall::Ref(const HostObjectRef* ref) {
-  if (tracing_) {
-    Sep();
-    host_.AppendDescription(line(), ref);
-  }
-  return *this;
 }
 
 HostCall& HostCall::NewRef(const void* ref) {
@@ -597,14 +691,6 @@ HostCall& HostCall::Var(const void* address) {
   if (tracing_) {
     Sep();
     host_.AppendVar(line(), address);
-  }
-  return *this;
-}
-
-HostCall& HostCall::Int(std::int64_t v) {
-  if (tracing_) {
-    Sep();
-    line().AppendInt(v);
   }
   return *this;
 }

@@ -21,13 +21,44 @@
 
 namespace gamehost {
 
+// Copies n bytes. The pieces of a transcript line are short: copied inline, in at most two
+// overlapping moves of a fixed size, rather than by a call of the C library's memcpy.
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n > 32) {
+    std::memcpy(to, from, n);
+  } else if (n >= 16) {
+    char head[16], tail[16];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + n - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + n - 16, tail, 16);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  }
+}
+
 // Text built piece by piece in memory that is kept from line to line: appending allocates only
 // while the buffer grows to the longest line.
 class TextBuffer {
  public:
   void Append(const char* text, std::size_t n) {
     Reserve(n);
-    std::memcpy(data_.get() + size_, text, n);
+    CopyShort(data_.get() + size_, text, n);
     size_ += n;
   }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
@@ -35,18 +66,24 @@ class TextBuffer {
     Reserve(1);
     data_[size_++] = c;
   }
-  void AppendInt(std::int64_t v);
+  void AppendInt(std::int64_t v) {
+    if (static_cast<std::uint64_t>(v) < 10) return Append(static_cast<char>('0' + v));
+    AppendLongInt(v);
+  }
   // Puts text in before position at, moving what follows.
   void Insert(std::size_t at, std::string_view text);
   std::string_view view() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
   void Truncate(std::size_t size) { size_ = size; }
-
- private:
+  // Drops the first n bytes, moving the rest to the front.
+  void Consume(std::size_t n);
   void Reserve(std::size_t n) {
     if (size_ + n > capacity_) Grow(n);
   }
+
+ private:
   void Grow(std::size_t n);
+  void AppendLongInt(std::int64_t v);
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0, capacity_ = 0;
 };
@@ -62,8 +99,11 @@ class Transcript {
   void ToFile(std::FILE* file);      // takes the open file over; Close() closes it
   void ToStream(std::FILE* stream);  // a stream the caller keeps open (stdout)
   // Every line is also handed to tap, whatever the mode (comparisons, save checks).
-  void SetTap(std::function<void(std::string_view)> tap) { tap_ = std::move(tap); }
-  bool on() const { return mode_ != Mode::Off || tap_; }
+  void SetTap(std::function<void(std::string_view)> tap) {
+    tap_ = std::move(tap);
+    on_ = mode_ != Mode::Off || tap_;
+  }
+  bool on() const { return on_; }
   void Emit(std::string_view line);
   const std::vector<std::string>& lines() const { return lines_; }
   void Clear() { lines_.clear(); }
@@ -75,7 +115,7 @@ class Transcript {
   // when nothing else watches the lines and no other line is being built (a host call made
   // inside another), else a scratch buffer that Emit takes the line from.
   TextBuffer& BeginLine(std::size_t& start, bool& direct) {
-    direct = mode_ == Mode::File && !tap_ && !lineOpen_;
+    direct = direct_ && !lineOpen_;
     TextBuffer& buffer = direct ? pending_ : scratch_;
     start = buffer.size();
     if (direct) {
@@ -84,34 +124,42 @@ class Transcript {
     }
     return buffer;
   }
-  // Ends the line begun straight in the pending block; its text, for the caller to keep.
-  std::string_view EndDirectLine() {
-    const std::string_view text = pending_.view().substr(openStart_);
+  // Ends the line begun straight in the pending block: where it is in the block, for the
+  // caller to keep, then the line break, and whole blocks to the file once there are any.
+  const TextBuffer& EndDirectLine(std::size_t& start) {
+    start = openStart_;
     lineOpen_ = false;
-    return text;
+    return pending_;
   }
-  // After EndDirectLine: the line break, and the block to the file once it is full.
   void CloseDirectLine() {
     pending_.Append('\n');
-    if (pending_.size() >= Block) Flush();
+    if (pending_.size() >= Block) WriteBlocks();
   }
-  static constexpr std::size_t Block = 1 << 16;  // lines go to the file in blocks of this size
+  // Lines go to the file in whole blocks of this size, each at a multiple of it in the file,
+  // which the page cache of the system takes fastest.
+  static constexpr std::size_t Block = 1 << 18;
   // What a line of the tick starts with: "load " while the module loads, else "TICK ".
   std::string_view TickPrefix(std::int64_t tick) {
-    if (tick != prefixTick_ || prefix_.size() == 0) MakeTickPrefix(tick);
-    return prefix_.view();
+    if (tick != prefixTick_ || prefixSize_ == 0) MakeTickPrefix(tick);
+    return {prefix_, prefixSize_};
   }
 
  private:
+  void SetMode(Mode mode);
+  void WriteBlocks();
+  bool Write(std::size_t n);  // the first n bytes of pending_ to the file, and off it
+  void MakeTickPrefix(std::int64_t tick);
   Mode mode_ = Mode::Off;
+  bool on_ = false;      // lines are made: a mode other than Off, or a tap
+  bool direct_ = false;  // lines are built straight in pending_: a file and no tap
   std::vector<std::string> lines_;
   std::FILE* file_ = nullptr;
   TextBuffer pending_;  // lines not yet written to the file
   TextBuffer scratch_;
   bool lineOpen_ = false;      // a call is building its line in pending_
   std::size_t openStart_ = 0;  // where that line starts
-  void MakeTickPrefix(std::int64_t tick);
-  TextBuffer prefix_;
+  char prefix_[24] = {};
+  std::size_t prefixSize_ = 0;
   std::int64_t prefixTick_ = 0;
   bool ownsFile_ = false;
   bool failed_ = false;
@@ -210,7 +258,6 @@ class Host {
   int ZoneOf(const HostObjectRef* ref) const;
   int UnitTypeOf(const HostObjectRef* ref) const;
   int UpgradeOf(const HostObjectRef* ref) const;
-  void NoteIfUnfilled(const HostObjectRef* ref) const;
 
   // Transcript forms, appended to out or returned.
   void AppendDescription(TextBuffer& out, const HostObjectRef* ref) const;
@@ -223,6 +270,12 @@ class Host {
   bool HasOutcome() const;
 
  private:
+  // Index of what v names if it is of kind and below count, else -1; notes an unfilled one.
+  int IndexOf(const RefValue& v, RefKind kind, std::size_t count) const {
+    if (v.kind == RefKind::None) NoteUnfilled();
+    return v.kind == kind && v.index < count ? static_cast<int>(v.index) : -1;
+  }
+  void NoteUnfilled() const;
   struct NamedDescription {
     std::string name, text;
   };
@@ -248,19 +301,34 @@ void SetModuleRunning(bool running);
 struct RecentCall {
   const char* name = nullptr;
   std::int64_t tick = 0;
-  char line[160] = {};  // the transcript line, when a transcript is on
+  // The call's transcript line, when a transcript is on: where it stands in a transcript's
+  // pending block, until that block moves on and the line is copied into line.
+  const TextBuffer* block = nullptr;
+  std::size_t offset = 0, length = 0;
+  static constexpr std::size_t MaxLine = 159;  // longer lines are cut
+  char line[MaxLine + 1] = {};
 };
 constexpr std::size_t RecentCallCount = 20;
 // The ring and the index of the slot the next call takes (the oldest).
 const RecentCall* RecentCalls(std::size_t& next);
+// The transcript line of a recent call, cut to RecentCall::MaxLine; empty when it has none.
+std::string_view RecentLine(const RecentCall& call);
 // Host calls in progress (0 while module code runs).
 int HostCallDepth();
 
 // One host call: marks host code as running and builds the call's transcript line.
 class HostCall {
  public:
-  explicit HostCall(const char* name);
-  ~HostCall();
+  template <std::size_t N>
+  explicit HostCall(const char (&name)[N]) : HostCall(name, N - 1) {}
+  HostCall(const char* name, std::size_t length);
+  ~HostCall() {
+    if (tracing_ && !done_) {
+      line().Append(')');
+      Finish();
+    }
+    EndCall();
+  }
   HostCall(const HostCall&) = delete;
   HostCall& operator=(const HostCall&) = delete;
 
@@ -270,10 +338,22 @@ class HostCall {
   // A registration needs a place to fill: a null address is warned about, and the call ignored.
   bool IgnoresNull(const void* address);
 
-  HostCall& Ref(const HostObjectRef* ref);
+  HostCall& Ref(const HostObjectRef* ref) {
+    if (tracing_) {
+      Sep();
+      host_.AppendDescription(line(), ref);
+    }
+    return *this;
+  }
   HostCall& NewRef(const void* ref);  // a reference being registered, by its ordinal
   HostCall& Var(const void* address);
-  HostCall& Int(std::int64_t v);
+  HostCall& Int(std::int64_t v) {
+    if (tracing_) {
+      Sep();
+      line().AppendInt(v);
+    }
+    return *this;
+  }
   HostCall& Str(const char* s);
   HostCall& Text(const std::string& s);  // already formatted
 
@@ -297,6 +377,7 @@ class HostCall {
   }
   void BeginResult() { line().Append(") = ", 4); }
   void Finish();  // emits the line and takes it off the buffer
+  static void EndCall();
   const char* name_;
   RecentCall* recent_;
   Host& host_;

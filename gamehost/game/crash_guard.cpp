@@ -76,7 +76,7 @@ void Where(char* out, std::size_t size, const char* preposition) {
   bool any = false, bare = false;
   for (std::size_t i = 0; i < RecentCallCount; ++i) {
     any = any || ring[i].name;
-    bare = bare || (ring[i].name && !ring[i].line[0]);
+    bare = bare || (ring[i].name && RecentLine(ring[i]).empty());
   }
   if (any) {
     WriteErr(bare ? "gamehost: its last host calls, oldest first (--trace shows their arguments):\n"
@@ -85,8 +85,9 @@ void Where(char* out, std::size_t size, const char* preposition) {
       const RecentCall& c = ring[(next + k) % RecentCallCount];
       if (!c.name) continue;
       char line[256];
-      if (c.line[0])
-        std::snprintf(line, sizeof line, "  %s\n", c.line);
+      const std::string_view text = RecentLine(c);
+      if (!text.empty())
+        std::snprintf(line, sizeof line, "  %.*s\n", static_cast<int>(text.size()), text.data());
       else if (c.tick == 0)
         std::snprintf(line, sizeof line, "  load %s\n", c.name);
       else

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
@@ -144,7 +143,9 @@ std::FILE* OpenOutputFile(const std::string& path, std::string& error) {
     error = Named(path) + "it is not a regular file";
     return nullptr;
   }
-  if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+  // An empty file is left as it is: truncating one, however needlessly, makes some file systems
+  // (ext4) write the whole file out when it is closed.
+  if ((st.st_size != 0 && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, 0) != 0) {
     error = Named(path) + "cannot write the file (" + Reason(errno) + ")";
     close(fd);
     return nullptr;

@@ -3,6 +3,7 @@
 // warnings at the end of a run, and the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +77,12 @@ TEST_P(Crashes, OneLineTheLastCallsAndTheTraceUpToThem) {
   const std::vector<std::string> lines = Lines(trace);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), f.lastCall);
+  // They are the transcript's last lines, as many as there are, up to 20.
+  const std::size_t shown = err.size() - 2;
+  EXPECT_EQ(shown, std::min<std::size_t>(lines.size(), 20));
+  ASSERT_LE(shown, lines.size());
+  for (std::size_t k = 0; k < shown; ++k)
+    EXPECT_EQ(err[2 + k], "  " + lines[lines.size() - shown + k]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
