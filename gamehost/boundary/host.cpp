@@ -139,23 +139,28 @@ inline char* DecimalBackwards(std::uint64_t v, char* end) {
   }
   return end;
 }
-
-std::size_t DecimalDigits(std::uint64_t v) {
-  std::size_t n = 1;
-  for (; v >= 10000; v /= 10000) n += 4;
-  return n + (v >= 10) + (v >= 100) + (v >= 1000);
-}
 }  // namespace
 
 void TextBuffer::AppendLongInt(std::int64_t v) {
-  const std::uint64_t magnitude =
-      v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  const std::size_t n = DecimalDigits(magnitude) + (v < 0);
-  Reserve(n);
-  char* const end = data_.get() + size_ + n;
-  char* begin = DecimalBackwards(magnitude, end);
-  if (v < 0) begin[-1] = '-';
-  size_ += n;
+  // Counts, times and trigger numbers mostly: a few digits, written without a loop.
+  const std::uint64_t u = static_cast<std::uint64_t>(v);
+  if (u < 100) {
+    std::memcpy(Extend(2), DigitPairs + 2 * u, 2);
+  } else if (u < 1000) {
+    char* at = Extend(3);
+    at[0] = static_cast<char>('0' + u / 100);
+    std::memcpy(at + 1, DigitPairs + 2 * (u % 100), 2);
+  } else if (u < 10000) {
+    char* at = Extend(4);
+    std::memcpy(at, DigitPairs + 2 * (u / 100), 2);
+    std::memcpy(at + 2, DigitPairs + 2 * (u % 100), 2);
+  } else {
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* begin = DecimalBackwards(v < 0 ? 0 - u : u, end);
+    if (v < 0) *--begin = '-';
+    Append(begin, static_cast<std::size_t>(end - begin));
+  }
 }
 
 void TextBuffer::Consume(std::size_t n) {
@@ -461,22 +466,6 @@ std::string QuoteString(const char* s) {
 }
 
 namespace {
-// Which of Host::named_ caches a kind's descriptions.
-int NamedKind(RefKind kind) {
-  switch (kind) {
-    case RefKind::Group:
-      return 0;
-    case RefKind::Zone:
-      return 1;
-    case RefKind::UnitType:
-      return 2;
-    case RefKind::Upgrade:
-      return 3;
-    default:
-      return -1;
-  }
-}
-
 // a == b, for names of a few bytes: inline, in overlapping words.
 bool SameName(const std::string& a, const std::string& b) {
   const std::size_t n = a.size();
@@ -502,34 +491,35 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-void Host::AppendNamed(TextBuffer& out, RefKind kind, std::uint32_t index,
+void Host::AppendNamed(TextBuffer& out, int cache, RefKind kind, std::uint32_t index,
                        const std::string& name) const {
-  // A traced game describes the same few objects on every tick: each description is made once
-  // and kept beside the name it was made from, which the cache checks, so a world replaced by a
-  // saved game is described afresh.
-  std::vector<NamedDescription>& cache = named_[NamedKind(kind)];
-  if (index >= cache.size()) cache.resize(index + 1);
-  NamedDescription& d = cache[index];
-  if (d.text.empty() || !SameName(d.name, name)) {
-    TextBuffer text;
-    text.Append(kind == RefKind::Group      ? "group "
-                : kind == RefKind::Zone     ? "zone "
-                : kind == RefKind::UnitType ? "type "
-                                            : "upgrade ");
-    AppendQuoted(text, name.c_str());
-    d.name = name;
-    d.text = std::string(text.view());
-  }
+  std::vector<NamedDescription>& kept = named_[cache];
+  if (index >= kept.size()) kept.resize(index + 1);
+  NamedDescription& d = kept[index];
+  TextBuffer text;
+  text.Append(kind == RefKind::Group      ? "group "
+              : kind == RefKind::Zone     ? "zone "
+              : kind == RefKind::UnitType ? "type "
+                                          : "upgrade ");
+  AppendQuoted(text, name.c_str());
+  d.name = name;
+  d.text = std::string(text.view());
   out.Append(d.text);
 }
 
 void Host::AppendDescription(TextBuffer& out, const HostObjectRef* ref) const {
-  RefValue v = ReadRef(ref);
+  const RefValue v = ReadRef(ref);
+  // A named object: groups, zones, unit types, upgrades, each kind with its cache.
+  const std::string* name = nullptr;
+  int cache = 0;
   switch (v.kind) {
     case RefKind::Group: {
       if (v.index >= world.groups.size()) break;
       const Group& g = world.groups[v.index];
-      if (!g.dynamic) return AppendNamed(out, v.kind, v.index, g.name);
+      if (!g.dynamic) {
+        name = &g.name;
+        break;
+      }
       int ordinal = 0;
       for (std::uint32_t i = 0; i < v.index; ++i) ordinal += world.groups[i].dynamic;
       out.Append("dyn #");
@@ -537,14 +527,17 @@ void Host::AppendDescription(TextBuffer& out, const HostObjectRef* ref) const {
       return;
     }
     case RefKind::Zone:
-      if (v.index >= world.zones.size()) break;
-      return AppendNamed(out, v.kind, v.index, world.zones[v.index].name);
+      if (v.index < world.zones.size()) name = &world.zones[v.index].name;
+      cache = 1;
+      break;
     case RefKind::UnitType:
-      if (v.index >= world.unitTypes.size()) break;
-      return AppendNamed(out, v.kind, v.index, world.unitTypes[v.index]);
+      if (v.index < world.unitTypes.size()) name = &world.unitTypes[v.index];
+      cache = 2;
+      break;
     case RefKind::Upgrade:
-      if (v.index >= world.upgrades.size()) break;
-      return AppendNamed(out, v.kind, v.index, world.upgrades[v.index]);
+      if (v.index < world.upgrades.size()) name = &world.upgrades[v.index];
+      cache = 3;
+      break;
     case RefKind::Formation:
       out.Append("formation #");
       out.AppendInt(v.index);
@@ -567,7 +560,16 @@ void Host::AppendDescription(TextBuffer& out, const HostObjectRef* ref) const {
     case RefKind::None:
       break;
   }
-  out.Append("ref ?");
+  if (!name) return out.Append("ref ?", 5);
+  // A traced game describes the same few objects on every tick: each description is made once
+  // and kept beside the name it was made from, which is checked, so that a world replaced by a
+  // saved game is described afresh.
+  const std::vector<NamedDescription>& kept = named_[cache];
+  if (v.index < kept.size()) {
+    const NamedDescription& d = kept[v.index];
+    if (!d.text.empty() && SameName(d.name, *name)) return out.Append(d.text);
+  }
+  AppendNamed(out, cache, v.kind, v.index, *name);
 }
 
 void Host::AppendAddress(TextBuffer& out, const void* address) {

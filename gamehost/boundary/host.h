@@ -70,6 +70,13 @@ class TextBuffer {
     if (static_cast<std::uint64_t>(v) < 10) return Append(static_cast<char>('0' + v));
     AppendLongInt(v);
   }
+  // Makes room for n more bytes and takes them on: the caller writes all n where it points.
+  char* Extend(std::size_t n) {
+    Reserve(n);
+    char* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
   // Puts text in before position at, moving what follows.
   void Insert(std::size_t at, std::string_view text);
   std::string_view view() const { return {data_.get(), size_}; }
@@ -137,7 +144,7 @@ class Transcript {
   }
   // Lines go to the file in whole blocks of this size, each at a multiple of it in the file,
   // which the page cache of the system takes fastest.
-  static constexpr std::size_t Block = 1 << 18;
+  static constexpr std::size_t Block = 1 << 20;
   // What a line of the tick starts with: "load " while the module loads, else "TICK ".
   std::string_view TickPrefix(std::int64_t tick) {
     if (tick != prefixTick_ || prefixSize_ == 0) MakeTickPrefix(tick);
@@ -279,7 +286,8 @@ class Host {
   struct NamedDescription {
     std::string name, text;
   };
-  void AppendNamed(TextBuffer& out, RefKind kind, std::uint32_t index,
+  // Describes a named object afresh, and keeps the description in named_[cache].
+  void AppendNamed(TextBuffer& out, int cache, RefKind kind, std::uint32_t index,
                    const std::string& name) const;
   mutable std::vector<NamedDescription> named_[4];  // groups, zones, unit types, upgrades
   std::unordered_map<const void*, int> ordinals_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,37 @@ TEST(Transcript, AFileHoldsEveryLineAndTheRingTheLastOnes) {
   const std::string written = ReadFile(path);
   ASSERT_EQ(written.size(), text.size());
   EXPECT_TRUE(written == text);
+}
+
+// Numbers of every length and sign, each at the boundary where another way of writing starts.
+TEST(Transcript, NumbersAreWrittenInDecimal) {
+  const std::int64_t values[] = {0,
+                                 9,
+                                 10,
+                                 99,
+                                 100,
+                                 999,
+                                 1000,
+                                 9999,
+                                 10000,
+                                 65535,
+                                 27990,
+                                 -1,
+                                 -9,
+                                 -10,
+                                 -999,
+                                 -10000,
+                                 std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int64_t>::max(),
+                                 std::numeric_limits<std::int64_t>::min()};
+  TextBuffer out;
+  std::string expected;
+  for (std::int64_t v : values) {
+    out.AppendInt(v);
+    out.Append(' ');
+    expected += std::to_string(v) + ' ';
+  }
+  EXPECT_EQ(out.view(), expected);
 }
 
 }  // namespace
