@@ -1,6 +1,9 @@
 // The world's indexed combat, walking and zone counts against the rules played plainly: every
 // unit against every other, every unit every step, every zone counted afresh. Crowds that stand
-// on one spot, formations, three nations and orders given while the armies fight.
+// on one spot, formations, three nations and orders given while the armies fight; and, between
+// rounds, units that go into buildings and come out when they fall, die by a module's hand,
+// appear (of a nation not seen before, too), walk far off the battle, a new combat range, and a
+// unit moved by code outside the world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,12 +31,38 @@ struct Plain {
         u.x = u.orderX;
         u.y = u.orderY;
         u.hasOrder = false;
+        if (u.entering) Enter(u);
       } else {
         u.x += static_cast<std::int32_t>(dx * u.speed / dist);
         u.y += static_cast<std::int32_t>(dy * u.speed / dist);
       }
     }
     ++tick;
+  }
+
+  void Enter(Unit& u) {
+    Unit& b = units[static_cast<std::size_t>(u.entering - 1)];
+    u.entering = 0;
+    if (!b.alive || b.occupants >= b.capacity) return;
+    u.inside = b.id;
+    ++b.occupants;
+    b.occupantAttack += u.attack;
+  }
+
+  void Die(Unit& u) {
+    u.alive = false;
+    if (u.inside) {
+      Unit& b = units[static_cast<std::size_t>(u.inside - 1)];
+      --b.occupants;
+      b.occupantAttack -= u.attack;
+      u.inside = 0;
+    }
+    if (u.building) {
+      for (Unit& o : units)
+        if (o.alive && o.inside == u.id) o.inside = 0;
+      u.occupants = 0;
+      u.occupantAttack = 0;
+    }
   }
 
   void Fight() {
@@ -50,11 +79,11 @@ struct Plain {
           best = static_cast<std::int64_t>(i), bestD2 = d2;
       }
       u.engaged = best >= 0;
-      if (best >= 0) damage[static_cast<std::size_t>(best)] += u.attack;
+      if (best >= 0) damage[static_cast<std::size_t>(best)] += u.attack + u.occupantAttack;
     }
     for (std::size_t i = 0; i < units.size(); ++i) {
       units[i].strength = static_cast<std::int32_t>(units[i].strength - damage[i]);
-      if (damage[i] > 0 && units[i].strength <= 0) units[i].alive = false;
+      if (damage[i] > 0 && units[i].strength <= 0) Die(units[i]);
     }
   }
 
@@ -72,6 +101,32 @@ void Order(World& world, Plain& plain, UnitId id, std::int32_t x, std::int32_t y
   u.hasOrder = true;
   u.orderX = x;
   u.orderY = y;
+  u.entering = 0;
+}
+
+UnitId Add(World& world, Plain& plain, Unit u) {
+  world.AddUnit(u, -1);
+  u.id = static_cast<UnitId>(plain.units.size()) + 1;
+  plain.units.push_back(u);
+  return u.id;
+}
+
+::testing::AssertionResult Same(const World& world, const Plain& plain) {
+  for (const Unit& p : plain.units) {
+    const Unit& u = *world.FindUnit(p.id);
+    if (u.alive != p.alive || u.strength != p.strength || u.x != p.x || u.y != p.y ||
+        u.engaged != p.engaged || u.inside != p.inside)
+      return ::testing::AssertionFailure()
+             << "unit " << p.id << ": alive " << u.alive << " strength " << u.strength << " at "
+             << u.x << "," << u.y << " engaged " << u.engaged << " inside " << u.inside
+             << "; played plainly: " << p.alive << " " << p.strength << " " << p.x << "," << p.y
+             << " " << p.engaged << " " << p.inside;
+  }
+  for (std::size_t z = 0; z < world.zones.size(); ++z)
+    for (std::int32_t nation = 0; nation < 4; ++nation)
+      if (world.CountInZone(static_cast<int>(z), nation) != plain.InCircle(world.zones[z], nation))
+        return ::testing::AssertionFailure() << "zone " << z << " nation " << nation;
+  return ::testing::AssertionSuccess();
 }
 
 TEST(WorldCombat, PlaysAsTheRulesPlainlyPlayed) {
@@ -131,6 +186,130 @@ TEST(WorldCombat, PlaysAsTheRulesPlainlyPlayed) {
     for (const Unit& p : plain.units) living += p.alive;
     EXPECT_LT(living, static_cast<std::int32_t>(plain.units.size())) << "seed " << seed;
   }
+}
+
+TEST(WorldCombat, ChangesBetweenRoundsPlayAsThePlainRules) {
+  bool wentIn = false, fell = false;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 random(seed);
+    auto below = [&random](std::int32_t n) {
+      return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
+    };
+    World world;
+    world.rules.combatPeriod = 1 + below(4);
+    world.rules.combatRange = 40 + below(200);
+    world.zones = {{"A", 1000, 1000, 150}, {"C", 700, 1400, 400}};
+    Plain plain;
+    plain.rules = world.rules;
+    std::vector<UnitId> buildings, standers, raiders;
+    for (std::int32_t nation = 0; nation < 3; ++nation) {
+      Unit b;
+      b.nation = nation;
+      b.building = true;
+      b.capacity = 5 + below(15);
+      b.x = 600 + nation * 300;
+      b.y = nation == 0 ? 1300 : 900 + below(200);
+      b.strength = b.fullStrength = 200 + below(300);
+      b.attack = 1 + below(5);
+      b.speed = 0;
+      buildings.push_back(Add(world, plain, b));
+      // Units on the first building's spot, out of every enemy's reach: they go in without a
+      // step while raiders walk up to them.
+      for (int k = 0; k < 6 && nation == 0; ++k) {
+        Unit u;
+        u.x = b.x;
+        u.y = b.y;
+        u.attack = 1 + below(9);
+        standers.push_back(Add(world, plain, u));
+        Unit raider;
+        raider.nation = 1;
+        raider.x = b.x;
+        raider.y = b.y + 450;
+        raiders.push_back(Add(world, plain, raider));
+      }
+      for (int k = 0; k < 120; ++k) {
+        Unit u;
+        u.nation = nation;
+        u.x = k < 80 ? 500 + nation * 350 + k % 10 * 20 : 1000 + nation;
+        u.y = k < 80 ? 700 + k / 10 * 20 : 1000;
+        u.strength = u.fullStrength = 20 + below(60);
+        u.attack = 1 + below(9);
+        u.speed = 1 + below(5);
+        Add(world, plain, u);
+      }
+    }
+    for (int tick = 0; tick < 300; ++tick) {
+      const std::int32_t count = static_cast<std::int32_t>(plain.units.size());
+      auto living = [&](UnitId id) { return plain.units[static_cast<std::size_t>(id - 1)].alive; };
+      if (tick % 7 == 0)
+        for (int k = 0; k < 30; ++k) {
+          const UnitId id = 1 + below(count);
+          Unit& p = plain.units[static_cast<std::size_t>(id - 1)];
+          if (!p.alive || p.building || p.inside) continue;
+          if (k % 5 == 0) {  // into a building of its own, or anybody's
+            const UnitId b = buildings[static_cast<std::size_t>(below(3))];
+            const Unit& pb = plain.units[static_cast<std::size_t>(b - 1)];
+            if (!pb.alive) continue;
+            world.InviteIntoBuilding(b, id);
+            p.entering = b;
+            p.hasOrder = true;
+            p.orderX = pb.x;
+            p.orderY = pb.y;
+          } else if (k % 5 == 1) {  // far off the battle
+            Order(world, plain, id, below(4) * 1500, below(4) * 1500);
+          } else {
+            Order(world, plain, id, 900 + below(3) * 50, 1000 + below(3) * 50);
+          }
+        }
+      if (tick == 10) {
+        const Unit& b = plain.units[static_cast<std::size_t>(buildings[0] - 1)];
+        for (UnitId id : standers) {
+          world.InviteIntoBuilding(b.id, id);
+          Unit& p = plain.units[static_cast<std::size_t>(id - 1)];
+          p.entering = b.id;
+          p.hasOrder = true;
+          p.orderX = b.x;
+          p.orderY = b.y;
+        }
+        for (UnitId id : raiders) Order(world, plain, id, b.x, b.y);
+      }
+      if (tick % 13 == 5) {  // a module kills one, inside a building or not
+        const UnitId id = 1 + below(count);
+        if (living(id)) {
+          world.Kill(id);
+          plain.Die(plain.units[static_cast<std::size_t>(id - 1)]);
+        }
+      }
+      if (tick % 17 == 3) {  // one appears, at times of a fourth nation
+        Unit u;
+        u.nation = below(4);
+        u.x = 800 + below(400);
+        u.y = 900 + below(300);
+        u.strength = u.fullStrength = 30;
+        u.attack = 4;
+        Add(world, plain, u);
+      }
+      if (tick == 150) world.rules.combatRange = plain.rules.combatRange = 40 + below(200);
+      if (tick == 200) {  // moved by code outside the world, which says so
+        const UnitId id = 1 + below(count);
+        Unit& p = plain.units[static_cast<std::size_t>(id - 1)];
+        if (p.alive && !p.inside) {
+          Unit& u = *world.FindUnit(id);
+          u.x = p.x = 1000;
+          u.y = p.y = 1000 + below(50);
+          ++world.revision;
+        }
+      }
+      world.Step();
+      plain.Step();
+      ASSERT_TRUE(Same(world, plain)) << "seed " << seed << " tick " << tick;
+      for (const Unit& p : plain.units) wentIn |= p.inside != 0;
+    }
+    for (UnitId b : buildings) fell |= !plain.units[static_cast<std::size_t>(b - 1)].alive;
+  }
+  // What the games are for did happen.
+  EXPECT_TRUE(wentIn);
+  EXPECT_TRUE(fell);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ UnitId World::AddUnit(Unit unit, int group) {
       if (nation != unit.nation) groups[collector].units.push_back(unit.id);
   CountUnit(unit, unit.x, unit.y, +1);
   if (unit.hasOrder) ListMover(unit);
-  Stir(static_cast<std::size_t>(unit.id - 1));
+  battlefield_.Touch(static_cast<std::size_t>(unit.id - 1));
   Changed();
   return unit.id;
 }
@@ -135,6 +135,7 @@ const Unit* World::FindUnit(UnitId id) const {
 void World::Die(Unit& u) {
   CountUnit(u, u.x, u.y, -1);
   u.alive = false;
+  battlefield_.Touch(static_cast<std::size_t>(u.id - 1));
   if (u.inside) {
     Unit& b = units[u.inside - 1];
     --b.occupants;
@@ -145,7 +146,7 @@ void World::Die(Unit& u) {
     for (Unit& o : units)
       if (o.alive && o.inside == u.id) {
         o.inside = 0;
-        Stir(static_cast<std::size_t>(o.id - 1));
+        battlefield_.Touch(static_cast<std::size_t>(o.id - 1));
       }
     u.occupants = 0;
     u.occupantAttack = 0;
@@ -523,7 +524,7 @@ void World::Move() {
           u.y += static_cast<std::int32_t>(sy / dist);
         }
       }
-      if (u.x != fromX || u.y != fromY) Stir(static_cast<std::size_t>(id - 1));
+      if (u.x != fromX || u.y != fromY) battlefield_.Touch(static_cast<std::size_t>(id - 1));
       if (fresh && (u.x != fromX || u.y != fromY)) {
         // Most steps start and end far from every zone: two lookups and nothing to count.
         const std::vector<int>* before = ZonesAt(fromX, fromY);
@@ -544,256 +545,12 @@ void World::Move() {
   if (moved) Changed();
 }
 
-#if defined(__GNUC__)
-#define ADDON_INLINE __attribute__((always_inline))
-#else
-#define ADDON_INLINE
-#endif
-
-namespace {
-// Cells of a quarter of the combat range: in a crowd, the nearest enemy is found within a few
-// cells, and farther rings are not searched.
-constexpr std::int32_t CellsPerRange = 4;
-}  // namespace
-
 void World::Fight() {
-  const std::int32_t range = rules.combatRange;
-  if (range <= 0) return;
-  FightScratch& f = fight_;
-  const bool remember = foughtAt_ == revision && foughtRange_ == range;
-  ++round_;
-  // Fighters that share a nation and a spot are one point: they all hit the same enemy, and a
-  // blow at the spot hits the lowest unit index there. Armies that march to one order point end
-  // up on it together, thousands at a time, so this is what keeps a round linear.
-  f.fighters.clear();
-  for (std::size_t i = 0; i < units.size(); ++i)
-    if (units[i].alive && !units[i].inside) f.fighters.push_back(static_cast<std::int32_t>(i));
-  if (f.fighters.empty()) return;
-  int tableBits = 4;
-  while ((std::size_t{1} << tableBits) < 2 * f.fighters.size()) ++tableBits;
-  const std::size_t tableSize = std::size_t{1} << tableBits;
-  f.table.assign(tableSize, 0);
-  f.points.clear();
-  f.pointOf.resize(f.fighters.size());
-  for (std::size_t k = 0; k < f.fighters.size(); ++k) {
-    const Unit& u = units[static_cast<std::size_t>(f.fighters[k])];
-    // The high bits of a multiplicative hash of all three, for the slot.
-    std::uint64_t h = static_cast<std::uint32_t>(u.x) * 0x9E3779B97F4A7C15ull ^
-                      static_cast<std::uint32_t>(u.y) * 0xC2B2AE3D27D4EB4Full ^
-                      static_cast<std::uint32_t>(u.nation) * 0x165667B19E3779F9ull;
-    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
-    std::size_t slot = static_cast<std::size_t>(h >> (64 - tableBits));
-    for (;; slot = (slot + 1) & (tableSize - 1)) {
-      std::int32_t p = f.table[slot] - 1;
-      if (p < 0) {
-        f.points.push_back({u.nation, u.x, u.y, f.fighters[k]});
-        p = static_cast<std::int32_t>(f.points.size()) - 1;
-        f.table[slot] = p + 1;
-      } else if (f.points[p].nation != u.nation || f.points[p].x != u.x || f.points[p].y != u.y) {
-        continue;
-      }
-      f.pointOf[k] = p;
-      break;
-    }
-  }
-
-  // The points of each nation in square cells over the points' bounding box, and per nation a
-  // summed-area table of the cells, which tells at once whether any of its points can be in
-  // range of a spot.
-  f.slots.clear();
-  std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
-  for (const FightPoint& p : f.points) {
-    if (std::find(f.slots.begin(), f.slots.end(), p.nation) == f.slots.end())
-      f.slots.push_back(p.nation);
-    minX = std::min<std::int64_t>(minX, p.x), maxX = std::max<std::int64_t>(maxX, p.x);
-    minY = std::min<std::int64_t>(minY, p.y), maxY = std::max<std::int64_t>(maxY, p.y);
-  }
-  const std::int64_t nations = static_cast<std::int64_t>(f.slots.size());
-  // A power of two, so that a cell is found by shifts.
-  int shift = 0;
-  while ((std::int64_t{2} << shift) <= std::max<std::int32_t>(range / CellsPerRange, 1)) ++shift;
-  auto span = [&](std::int64_t extent) { return (extent >> shift) + 1; };
-  // Cells of a quarter of the range where the points crowd, coarser where they are few and far
-  // between: the grid never has many more cells than points, so a round stays linear in them.
-  const std::int64_t most =
-      std::min<std::int64_t>(std::max<std::int64_t>(4 * f.points.size(), 16), 1 << 21);
-  while (span(maxX - minX) * span(maxY - minY) * nations > most) ++shift;
-  const std::int64_t cell = std::int64_t{1} << shift;
-  const std::int64_t columns = span(maxX - minX), rows = span(maxY - minY);
-  const std::size_t cells = static_cast<std::size_t>(columns * rows);
-  for (FightPoint& p : f.points) {
-    p.slot = static_cast<std::uint32_t>(std::find(f.slots.begin(), f.slots.end(), p.nation) -
-                                        f.slots.begin());
-    p.cell =
-        static_cast<std::uint32_t>(((p.y - minY) >> shift) * columns + ((p.x - minX) >> shift));
-  }
-  f.cellStart.assign(static_cast<std::size_t>(nations) * cells + 1, 0);
-  for (const FightPoint& p : f.points) ++f.cellStart[p.slot * cells + p.cell + 1];
-  for (std::size_t i = 1; i < f.cellStart.size(); ++i) f.cellStart[i] += f.cellStart[i - 1];
-  f.cellPoints.resize(f.points.size());
-  {
-    std::vector<std::int32_t>& next = f.inReach;  // borrowed as the fill position of each cell
-    next.assign(f.cellStart.begin(), f.cellStart.end() - 1);
-    for (const FightPoint& p : f.points)
-      f.cellPoints[static_cast<std::size_t>(next[p.slot * cells + p.cell]++)] = {p.x, p.y, p.first};
-  }
-  // inReach[slot][(row + 1) * (columns + 1) + column + 1]: the slot's points in the cells above
-  // and left of that corner.
-  const std::size_t stride = static_cast<std::size_t>(columns + 1);
-  const std::size_t area = stride * static_cast<std::size_t>(rows + 1);
-  f.inReach.assign(static_cast<std::size_t>(nations) * area, 0);
-  for (std::size_t s = 0; s < static_cast<std::size_t>(nations); ++s) {
-    std::int32_t* sat = f.inReach.data() + s * area;
-    for (std::int64_t r = 0; r < rows; ++r)
-      for (std::int64_t c = 0; c < columns; ++c) {
-        const std::size_t i = s * cells + static_cast<std::size_t>(r * columns + c);
-        sat[(r + 1) * stride + c + 1] = f.cellStart[i + 1] - f.cellStart[i] +
-                                        sat[r * stride + c + 1] + sat[(r + 1) * stride + c] -
-                                        sat[r * stride + c];
-      }
-  }
-
-  // The points where a unit stirred since the last round, counted by cells like inReach.
-  stirred_.resize(units.size(), 1);
-  f.pointStirred.assign(f.points.size(), remember ? 0 : 1);
-  f.stirredNear.assign(area, 0);
-  if (remember) {
-    for (std::size_t k = 0; k < f.fighters.size(); ++k)
-      if (stirred_[static_cast<std::size_t>(f.fighters[k])])
-        f.pointStirred[static_cast<std::size_t>(f.pointOf[k])] = 1;
-    for (std::size_t p = 0; p < f.points.size(); ++p)
-      if (f.pointStirred[p]) {
-        const FightPoint& at = f.points[p];
-        ++f.stirredNear[(at.cell / static_cast<std::uint32_t>(columns) + 1) * stride +
-                        at.cell % static_cast<std::uint32_t>(columns) + 1];
-      }
-    for (std::int64_t r = 1; r <= rows; ++r)
-      for (std::int64_t c = 1; c <= columns; ++c)
-        f.stirredNear[r * stride + c] += f.stirredNear[(r - 1) * stride + c] +
-                                         f.stirredNear[r * stride + c - 1] -
-                                         f.stirredNear[(r - 1) * stride + c - 1];
-  }
-  // Stirred points in the cells that cover the square of half-side r around (x, y).
-  auto stirredAround = [&](std::int64_t x, std::int64_t y, std::int64_t r) {
-    const std::int64_t c0 = std::clamp<std::int64_t>((x - r - minX) >> shift, 0, columns - 1);
-    const std::int64_t c1 = std::clamp<std::int64_t>((x + r - minX) >> shift, 0, columns - 1);
-    const std::int64_t r0 = std::clamp<std::int64_t>((y - r - minY) >> shift, 0, rows - 1);
-    const std::int64_t r1 = std::clamp<std::int64_t>((y + r - minY) >> shift, 0, rows - 1);
-    const std::int32_t* sat = f.stirredNear.data();
-    return sat[(r1 + 1) * stride + c1 + 1] - sat[r0 * stride + c1 + 1] -
-           sat[(r1 + 1) * stride + c0] + sat[r0 * stride + c0];
-  };
-
-  // The nearest enemy point of each point, searched ring by ring of cells outward until no
-  // nearer or equally near point can lie farther out. Ties go to the lower unit index.
-  const std::int64_t range2 = std::int64_t{range} * range;
-  const std::int64_t reachCells = (range + cell - 1) / cell;
-  f.target.assign(f.points.size(), -1);
-  f.targetDistance2.assign(f.points.size(), 0);
-  for (std::size_t p = 0; p < f.points.size(); ++p) {
-    const FightPoint& at = f.points[p];
-    if (remember && !f.pointStirred[p]) {
-      const std::size_t first = static_cast<std::size_t>(at.first);
-      if (first < lastRound_.size() && lastRound_[first] == round_ - 1) {
-        const std::int32_t last = lastTarget_[first];
-        const Unit* target = last >= 0 ? &units[static_cast<std::size_t>(last)] : nullptr;
-        if (!target ||
-            (target->alive && !target->inside && !stirred_[static_cast<std::size_t>(last)])) {
-          // Any square that holds the circle will do: the root need not be exact.
-          const std::int64_t reach = target ? static_cast<std::int64_t>(std::sqrt(
-                                                  static_cast<double>(lastDistance2_[first]))) +
-                                                  2
-                                            : range;
-          if (stirredAround(at.x, at.y, reach) == 0) {
-            f.target[p] = last;
-            f.targetDistance2[p] = lastDistance2_[first];
-            continue;
-          }
-        }
-      }
-    }
-    const std::int64_t cx = (at.x - minX) >> shift, cy = (at.y - minY) >> shift;
-    const std::int64_t c0 = std::max<std::int64_t>(cx - reachCells, 0);
-    const std::int64_t c1 = std::min<std::int64_t>(cx + reachCells, columns - 1);
-    const std::int64_t r0 = std::max<std::int64_t>(cy - reachCells, 0);
-    const std::int64_t r1 = std::min<std::int64_t>(cy + reachCells, rows - 1);
-    std::int32_t best = -1;
-    std::int64_t bestD2 = range2;
-    for (std::size_t s = 0; s < static_cast<std::size_t>(nations); ++s) {
-      if (f.slots[s] == at.nation) continue;
-      const std::int32_t* sat = f.inReach.data() + s * area;
-      const std::int32_t around = sat[(r1 + 1) * stride + c1 + 1] - sat[r0 * stride + c1 + 1] -
-                                  sat[(r1 + 1) * stride + c0] + sat[r0 * stride + c0];
-      if (around == 0) continue;
-      for (std::int64_t ring = 0; ring <= reachCells; ++ring) {
-        if (ring > 1) {
-          const std::int64_t gap = (ring - 1) * cell;
-          if (gap * gap > bestD2) break;
-        }
-        // The cells of the ring: all of its top and bottom rows, the two ends of the others.
-        for (std::int64_t r = std::max(cy - ring, r0); r <= std::min(cy + ring, r1); ++r) {
-          const std::int64_t top = minY + r * cell;
-          const std::int64_t gy = std::max<std::int64_t>({top - at.y, at.y - (top + cell - 1), 0});
-          if (gy * gy > bestD2) continue;
-          const std::int32_t* row = f.cellStart.data() + s * cells + r * columns;
-          auto scan = [&](std::int64_t c) ADDON_INLINE {
-            // The nearest the cell comes to the spot.
-            const std::int64_t left = minX + c * cell;
-            const std::int64_t gx =
-                std::max<std::int64_t>({left - at.x, at.x - (left + cell - 1), 0});
-            if (gx * gx + gy * gy > bestD2) return;
-            for (std::int32_t k = row[c]; k < row[c + 1]; ++k) {
-              const FightTarget& e = f.cellPoints[static_cast<std::size_t>(k)];
-              const std::int64_t dx = e.x - at.x, dy = e.y - at.y, d2 = dx * dx + dy * dy;
-              if (d2 < bestD2 || (d2 == bestD2 && (best < 0 || e.first < best))) {
-                best = e.first;
-                bestD2 = d2;
-              }
-            }
-          };
-          if (r == cy - ring || r == cy + ring) {
-            for (std::int64_t c = std::max(cx - ring, c0); c <= std::min(cx + ring, c1); ++c)
-              scan(c);
-          } else {
-            if (cx - ring >= c0) scan(cx - ring);
-            if (cx + ring <= c1) scan(cx + ring);
-          }
-        }
-      }
-    }
-    f.target[p] = best;
-    f.targetDistance2[p] = bestD2;
-  }
-
-  // Blows add up in 64 bits: thousands of strong units on one target pass 32 bits.
-  f.damage.assign(units.size(), 0);
-  for (std::size_t k = 0; k < f.fighters.size(); ++k) {
-    Unit& u = units[static_cast<std::size_t>(f.fighters[k])];
-    const std::int32_t best = f.target[static_cast<std::size_t>(f.pointOf[k])];
-    u.engaged = best >= 0;
-    if (best >= 0) f.damage[static_cast<std::size_t>(best)] += u.attack + u.occupantAttack;
-  }
-  f.dead.clear();
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (f.damage[i] == 0) continue;
-    const std::int64_t left = units[i].strength - f.damage[i];
-    units[i].strength = static_cast<std::int32_t>(std::max<std::int64_t>(left, INT32_MIN));
-    if (left <= 0) f.dead.push_back(units[i].id);
-  }
-  lastTarget_.resize(units.size(), -1);
-  lastDistance2_.resize(units.size(), 0);
-  lastRound_.resize(units.size(), 0);
-  for (std::size_t k = 0; k < f.fighters.size(); ++k) {
-    const std::size_t i = static_cast<std::size_t>(f.fighters[k]);
-    const std::size_t p = static_cast<std::size_t>(f.pointOf[k]);
-    lastTarget_[i] = f.target[p];
-    lastDistance2_[i] = f.targetDistance2[p];
-    lastRound_[i] = round_;
-  }
-  std::fill(stirred_.begin(), stirred_.end(), 0);
-  KillAll(f.dead);
+  if (rules.combatRange <= 0) return;
+  if (foughtAt_ != revision) battlefield_.Reset();
+  battlefield_.Round(units, rules.combatRange, dead_);
+  KillAll(dead_);
   foughtAt_ = revision;
-  foughtRange_ = range;
   // The engaged stand until the next round: the walkers are listed afresh.
   moversAt_ = ~std::uint64_t{0};
 }
@@ -986,6 +743,7 @@ void World::Enter(Unit& u) {
   u.entering = 0;
   if (!b.alive || b.occupants >= b.capacity) return;  // a full building leaves it outside
   u.inside = b.id;
+  battlefield_.Touch(static_cast<std::size_t>(u.id - 1));
   ++b.occupants;
   b.occupantAttack += u.attack;
 }

@@ -41,9 +41,10 @@
 #include <utility>
 #include <vector>
 
-namespace gamehost {
+#include "world/battlefield.h"
+#include "world/unit.h"
 
-using UnitId = std::int32_t;  // 1-based; 0 means no unit
+namespace gamehost {
 
 // Map coordinates run from 0 to MaxCoordinate: the modules' point records hold 16 bits.
 constexpr std::int32_t MaxCoordinate = 65535;
@@ -60,30 +61,6 @@ struct Point {
 struct Circle {
   std::int32_t x = 0, y = 0, radius = 0;
   int zone = -1;
-};
-
-struct Unit {
-  UnitId id = 0;
-  std::int32_t nation = 0;
-  std::int32_t type = -1;  // index into World::unitTypes
-  std::int32_t x = 0, y = 0;
-  std::int32_t strength = 100, fullStrength = 100;
-  std::int32_t attack = 10;
-  std::int32_t speed = 2;
-  bool alive = true;
-  bool hasOrder = false;
-  std::int32_t orderX = 0, orderY = 0;
-  bool engaged = false;
-  // Buildings hold up to `capacity` units; a unit inside neither moves nor fights by itself but
-  // adds its attack to the building's, and comes out when the building falls.
-  bool building = false;
-  std::int32_t capacity = 0;
-  std::int32_t occupants = 0;
-  // 64 bits: a full building of strong units passes 32.
-  std::int64_t occupantAttack = 0;
-  UnitId inside = 0;     // the building this unit is in
-  UnitId entering = 0;   // the building this unit walks to, to go in
-  UnitId repairing = 0;  // the building this unit walks to, to repair
 };
 
 struct Zone {
@@ -336,22 +313,12 @@ class World {
     if (listed) moversAt_ = revision;
     if (remembered) foughtAt_ = revision;
   }
-  // What each fighter struck in the last round, and who has stirred since: moved, appeared or
-  // come out of a building. A round takes a unit's last target again when neither it nor the
-  // target stirred, the target lives, and nothing stirred within the distance between them
-  // (within the combat range, for a unit that found none): nothing can then be nearer. It
-  // holds while foughtAt_ == revision, that is, while only the world changed its units.
-  void Stir(std::size_t index) {
-    if (stirred_.size() <= index) stirred_.resize(units.size(), 1);
-    stirred_[index] = 1;
-  }
-  std::vector<std::uint8_t> stirred_;  // by unit index
-  std::vector<std::int32_t> lastTarget_;
-  std::vector<std::int64_t> lastDistance2_;
-  std::vector<std::uint64_t> lastRound_;
-  std::uint64_t round_ = 0;
+  // The combat rounds' fighters by spot and their targets, told of every unit the world moves,
+  // adds, kills or puts into or out of a building. It holds while foughtAt_ == revision, that
+  // is, while only the world changed its units.
+  Battlefield battlefield_;
+  std::vector<UnitId> dead_;  // of the last round
   std::uint64_t foughtAt_ = ~std::uint64_t{0};
-  std::int32_t foughtRange_ = 0;
   // Units that may walk: those with an order that were not engaged when the list was made
   // (after each combat round, for engagement holds until the next), and every unit given an
   // order since. It holds while moversAt_ == revision (a saved game being loaded sets orders
@@ -390,32 +357,6 @@ class World {
   // Whether anything was counted since the last step: counts nobody reads each tick are let go
   // stale (and made anew when asked) rather than kept up to date at every move.
   mutable bool countsRead_ = false;
-  // Scratch of the combat round, kept from round to round to spare allocations.
-  struct FightPoint {  // the fighters of one nation that stand on one spot
-    std::int32_t nation, x, y;
-    std::int32_t first;  // the lowest unit index there: the one a blow at the spot hits
-    std::uint32_t slot = 0, cell = 0;  // its nation's place in the grid, and its cell
-  };
-  struct FightTarget {
-    std::int32_t x, y, first;
-  };
-  struct FightScratch {
-    std::vector<std::int32_t> fighters;  // unit indices, in order
-    std::vector<std::int32_t> pointOf;   // per fighter
-    std::vector<FightPoint> points;
-    std::vector<std::int32_t> table;      // open addressing: point + 1, 0 empty
-    std::vector<std::int32_t> slots;      // nations present
-    std::vector<std::int32_t> cellStart;  // per slot and cell: where its points start
-    std::vector<FightTarget> cellPoints;  // the points, cell by cell
-    std::vector<std::int32_t> inReach;    // per slot and cell: summed-area counts
-    std::vector<std::int32_t> target;     // per point: unit index hit, -1 none
-    std::vector<std::int64_t> targetDistance2;
-    std::vector<std::uint8_t> pointStirred;
-    std::vector<std::int32_t> stirredNear;  // summed-area counts of stirred points
-    std::vector<std::int64_t> damage;       // per unit
-    std::vector<UnitId> dead;
-  };
-  FightScratch fight_;
 };
 
 bool InCircle(const Unit& u, std::int32_t x, std::int32_t y, std::int32_t radius);
