@@ -125,7 +125,6 @@ bool WindowController::Start() {
   }
   std::copy(glyphFile.bytes.begin(), glyphFile.bytes.end(), glyphs_.begin());
   codes_ = BuildGameCodeTable(glyphs_);
-  characters_ = CharacterMap(codes_);
 
   // Going on with an empty list would let the next command replace a roster that is on disk.
   const FileResult read = ReadRoster(roster_, folder_, glyphs_);
@@ -168,7 +167,7 @@ void WindowController::Add() {
     Show(RosterFull, ErrorTitle);
     return;
   }
-  EncodedName encoded = EncodeName(text, characters_);
+  EncodedName encoded = EncodeName(text, Characters());
   if (!encoded.ok()) {
     ShowRefusal(encoded.refused);
     return;
@@ -189,7 +188,7 @@ void WindowController::Modify() {
   }
   const std::string text = view_.Text();
   if (text.empty() || text == roster_.names[selected]) return;
-  EncodedName encoded = EncodeName(text, characters_);
+  EncodedName encoded = EncodeName(text, Characters());
   if (!encoded.ok()) {
     ShowRefusal(encoded.refused);
     return;
@@ -300,6 +299,11 @@ bool WindowController::Commit(Roster& next) {
            ErrorTitle);
       return false;
   }
+}
+
+const CharacterMap& WindowController::Characters() {
+  if (!characters_) characters_.emplace(codes_);
+  return *characters_;
 }
 
 void WindowController::Reread() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "game_text.h"
@@ -57,13 +58,16 @@ class WindowController {
   static std::string DisplayPath(const std::filesystem::path& path);
   void ShowRoster(int selected) const;
   std::string RosterPath() const;
+  // The map from characters to game codes, made at the first name to encode: the window can
+  // open without it, and making it costs more than the rest of the start-up's own work.
+  const CharacterMap& Characters();
 
   WindowView& view_;
   std::filesystem::path folder_;
   GlyphTable glyphs_{};
   Roster roster_;
   GameCodeTable codes_{};
-  CharacterMap characters_;
+  std::optional<CharacterMap> characters_;
   CommandLabel hoverLabel_ = CommandLabel::None;
 };
 
