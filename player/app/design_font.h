@@ -1,10 +1,12 @@
 // The design's Chinese fonts, by family name: the design's own face first, then the usual
 // Simplified Chinese faces. Qt takes the first one installed and falls back per character
-// beyond them, so no listing of the installed fonts is needed (it costs more than the rest of
-// the start-up's font work together).
+// beyond them. The fonts are never listed by writing system (that reads every font's character
+// set and costs more than the rest of the start-up's font work together); only the plain names
+// of the installed families are looked at, to put the first installed one first.
 #pragma once
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace player_app {
@@ -15,7 +17,8 @@ constexpr int PixelsOfPoints(int points) {
   return points * 96 / 72;
 }
 
-inline QFont DesignFont(QStringList families, int points) {
+// `faces` and then the usual Simplified Chinese faces, in the order they are wanted.
+inline QStringList DesignFamilies(QStringList faces) {
   static const char* const fallbacks[] = {
       "SimSun",
       "NSimSun",
@@ -28,9 +31,33 @@ inline QFont DesignFont(QStringList families, int points) {
       "Source Han Serif SC",
       "Source Han Sans SC",
   };
-  for (const char* f : fallbacks) families << QString::fromLatin1(f);
+  for (const char* f : fallbacks) faces << QString::fromLatin1(f);
+  return faces;
+}
+
+// `families` with its first installed family moved to the front. When a font's first family is
+// not installed, Qt asks fontconfig for that name's own fallbacks, once per script, before it
+// tries the font's next families; that costs more than loading the face. Qt takes the same face
+// either way.
+inline QStringList InstalledFirst(QStringList families) {
+  QStringList installed = QFontDatabase::families();
+  for (QString& name : installed) {
+    // A family that several foundries make is listed once for each, as "Family [Foundry]".
+    const qsizetype foundry = name.endsWith(u']') ? name.lastIndexOf(QLatin1String(" [")) : -1;
+    if (foundry > 0) name.truncate(foundry);
+  }
+  for (qsizetype i = 0; i < families.size(); ++i) {
+    if (installed.contains(families[i], Qt::CaseInsensitive)) {
+      families.move(i, 0);
+      break;
+    }
+  }
+  return families;
+}
+
+inline QFont DesignFont(QStringList faces, int points) {
   QFont font;
-  font.setFamilies(families);
+  font.setFamilies(InstalledFirst(DesignFamilies(std::move(faces))));
   font.setPixelSize(PixelsOfPoints(points));
   return font;
 }

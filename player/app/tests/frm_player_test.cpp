@@ -4,11 +4,14 @@
 #include "frm_player.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,6 +19,8 @@
 #include <deque>
 #include <memory>
 #include <optional>
+
+#include "design_font.h"
 
 using player::CommandLabel;
 using player::MessageAnswer;
@@ -65,6 +70,17 @@ QByteArray TestGlyphTable() {
 const QByteArray Zhang3 = Bytes({0x92, 0xAC, 0x92, 0xAD});  // 张三
 const QByteArray Li4 = Bytes({0x92, 0xAE, 0x92, 0xAF});     // 李四
 const QColor LabelBack(176, 160, 112);
+
+// `text` drawn in `font` on white, as the window would draw it.
+QImage Drawn(const QFont& font, const QString& text) {
+  const QFontMetrics metrics(font);
+  QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.drawText(QPoint(2, 2 + metrics.ascent()), text);
+  return image;
+}
 
 QStringList Lines(const QListWidget* list) {
   QStringList lines;
@@ -280,6 +296,27 @@ class FrmPlayerTest : public QObject {
     Open(QByteArray());
     const QFontMetrics metrics(window_->findChild<QWidget*>(name)->font());
     for (QChar c : text) QVERIFY2(metrics.inFont(c), qPrintable(QString(c)));
+  }
+
+  // The installed family that goes first is the face Qt takes for the families as written.
+  void designFontsTakeTheFaceOfTheFamiliesAsWritten_data() {
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QStringList>("faces");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("heading") << player_app::HeadingFont() << QStringList{"隶书", "LiSu"}
+                             << "玩 家 姓 名";
+    QTest::newRow("song") << player_app::SongFont() << QStringList{"宋体"} << "新  增 张三 Ann7";
+  }
+  void designFontsTakeTheFaceOfTheFamiliesAsWritten() {
+    QFETCH(QFont, font);
+    QFETCH(QStringList, faces);
+    QFETCH(QString, text);
+    QFont written = font;
+    written.setFamilies(player_app::DesignFamilies(faces));
+    QVERIFY(QFontDatabase::hasFamily(font.families().first()));
+    for (const QString& face : written.families()) QVERIFY(font.families().contains(face));
+    QCOMPARE(QFontInfo(font).family(), QFontInfo(written).family());
+    QCOMPARE(Drawn(font, text), Drawn(written, text));
   }
 
   void focusGoesToTheListThenTheTextBox() {
