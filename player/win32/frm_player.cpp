@@ -14,17 +14,10 @@ namespace {
 using player::CommandLabel;
 using player::LabelLook;
 
-// The design is laid out in twips, 15 to a pixel.
-constexpr int TwipsPerPixel = 15;
-constexpr int Px(int twips) {
-  return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
-}
-
-// Font sizes are points at the design's 96 pixels per inch, so that the captions keep fitting
-// the fixed pixel layout whatever the screen's own resolution.
-constexpr int PixelsOfPoints(int points) {
-  return points * 96 / 72;
-}
+// The design is laid out in twips, 1440 to an inch: 15 to a pixel at 96 pixels an inch.
+constexpr int TwipsPerInch = 1440;
+constexpr int PointsPerInch = 72;
+constexpr int DesignDpi = 96;  // the resolution the background picture is drawn for
 
 constexpr COLORREF HeadingInk = RGB(56, 21, 3);
 constexpr COLORREF ListBack = RGB(176, 160, 112);
@@ -103,11 +96,11 @@ std::wstring ChineseFace(HDC dc, std::initializer_list<const wchar_t*> preferred
   return found[0] ? std::wstring(found) : std::wstring(*preferred.begin());
 }
 
-HFONT ChineseFont(HDC dc, std::initializer_list<const wchar_t*> preferred, int points) {
+HFONT ChineseFont(HDC dc, std::initializer_list<const wchar_t*> preferred, int points, int dpi) {
   const std::wstring face = ChineseFace(dc, preferred);
-  return ::CreateFontW(-PixelsOfPoints(points), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                       GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  return ::CreateFontW(-::MulDiv(points, dpi, PointsPerInch), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                       FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
 }  // namespace
@@ -134,20 +127,6 @@ frmPlayer::Picture frmPlayer::FindPicture(HINSTANCE instance) {
   return picture;
 }
 
-// The picture as a brush drawn from the window's top-left corner, for see-through labels. The
-// brush takes the header and the pixels as one block, as our file already holds them.
-HBRUSH frmPlayer::PictureBrush() const {
-  if (!picture_.info) return ::CreateSolidBrush(LabelBack);
-  const auto* info = reinterpret_cast<const BYTE*>(picture_.info);
-  const BYTE* bits = static_cast<const BYTE*>(picture_.bits);
-  if (bits == info + picture_.info->bmiHeader.biSize) {
-    return ::CreateDIBPatternBrushPt(info, DIB_RGB_COLORS);
-  }
-  std::vector<BYTE> packed(info, info + picture_.info->bmiHeader.biSize);
-  packed.insert(packed.end(), bits, bits + picture_.size);
-  return ::CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
-}
-
 namespace {
 
 constexpr UINT_PTR AfterPaintTimer = 1;
@@ -159,9 +138,28 @@ constexpr int TextId = 111;
 
 }  // namespace
 
+int frmPlayer::Px(int twips) const {
+  return ::MulDiv(twips, dpi_, TwipsPerInch);
+}
+
+// The picture from the window's top-left corner, at the screen's resolution, into `dc` whose
+// origin lies at `origin` of the window; the DC clips it.
+void frmPlayer::DrawPicture(HDC dc, POINT origin) const {
+  const BITMAPINFOHEADER& p = picture_.info->bmiHeader;
+  const int height = p.biHeight < 0 ? -p.biHeight : p.biHeight;
+  ::SetStretchBltMode(dc, COLORONCOLOR);
+  ::StretchDIBits(dc, -origin.x, -origin.y, ::MulDiv(p.biWidth, dpi_, DesignDpi),
+                  ::MulDiv(height, dpi_, DesignDpi), 0, 0, p.biWidth, height, picture_.bits,
+                  picture_.info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 frmPlayer::frmPlayer(HINSTANCE instance, std::filesystem::path folder) : instance_(instance) {
+  // The program declares itself aware of the system's resolution (its manifest): the layout,
+  // the fonts and the picture scale with it, as the design's twips and points do.
+  HDC screen = ::GetDC(nullptr);
+  dpi_ = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
   picture_ = FindPicture(instance);
-  pictureBrush_ = PictureBrush();
   labelBack_ = ::CreateSolidBrush(LabelBack);
   listBack_ = ::CreateSolidBrush(ListBack);
   textBack_ = ::CreateSolidBrush(TextBack);
@@ -192,8 +190,8 @@ frmPlayer::frmPlayer(HINSTANCE instance, std::filesystem::path folder) : instanc
 frmPlayer::~frmPlayer() {
   if (hwnd_) ::DestroyWindow(hwnd_);
   for (HGDIOBJ object : {static_cast<HGDIOBJ>(song_), static_cast<HGDIOBJ>(heading_),
-                         static_cast<HGDIOBJ>(pictureBrush_), static_cast<HGDIOBJ>(labelBack_),
-                         static_cast<HGDIOBJ>(listBack_), static_cast<HGDIOBJ>(textBack_)}) {
+                         static_cast<HGDIOBJ>(labelBack_), static_cast<HGDIOBJ>(listBack_),
+                         static_cast<HGDIOBJ>(textBack_)}) {
     if (object) ::DeleteObject(object);
   }
   if (bigIcon_) ::DestroyIcon(bigIcon_);
@@ -202,8 +200,8 @@ frmPlayer::~frmPlayer() {
 
 void frmPlayer::CreateControls() {
   HDC dc = ::GetDC(hwnd_);
-  song_ = ChineseFont(dc, {L"宋体"}, 12);
-  heading_ = ChineseFont(dc, {L"隶书", L"LiSu"}, 24);
+  song_ = ChineseFont(dc, {L"宋体"}, 12, dpi_);
+  heading_ = ChineseFont(dc, {L"隶书", L"LiSu"}, 24, dpi_);
 
   const auto child = [this](const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle,
                             int left, int top, int width, int height, int id, HFONT font) {
@@ -403,13 +401,10 @@ LRESULT frmPlayer::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd_, &ps);
-      if (const BITMAPINFOHEADER* p = picture_.info ? &picture_.info->bmiHeader : nullptr) {
-        // The whole picture from the top-left corner; the window clips it to what needs paint.
-        const int height = p->biHeight < 0 ? -p->biHeight : p->biHeight;
-        ::StretchDIBits(dc, 0, 0, p->biWidth, height, 0, 0, p->biWidth, height, picture_.bits,
-                        picture_.info, DIB_RGB_COLORS, SRCCOPY);
+      if (picture_.info) {
+        DrawPicture(dc, POINT{0, 0});  // whole: the window clips it to what needs paint
       } else {
-        ::FillRect(dc, &ps.rcPaint, pictureBrush_);
+        ::FillRect(dc, &ps.rcPaint, labelBack_);
       }
       ::EndPaint(hwnd_, &ps);
       // A timer, not a posted message: it comes only once the thread has waited, which is when
@@ -465,13 +460,17 @@ HBRUSH frmPlayer::OnColourStatic(HDC dc, HWND control) {
     ::SetBkColor(dc, LabelBack);
     return labelBack_;
   }
-  // The picture, lined up with the window's own, stands in for the label's background.
+  if (!picture_.info) {
+    ::SetBkColor(dc, LabelBack);
+    return labelBack_;
+  }
+  // The picture, lined up with the window's own, is painted here as the label's background; the
+  // label then fills with the hollow brush and draws its caption over the picture.
   POINT origin{0, 0};
-  ::ClientToScreen(control, &origin);
-  ::ScreenToClient(hwnd_, &origin);
-  ::SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+  ::MapWindowPoints(control, hwnd_, &origin, 1);
+  DrawPicture(dc, origin);
   ::SetBkMode(dc, TRANSPARENT);
-  return pictureBrush_;
+  return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
 }
 
 LRESULT CALLBACK frmPlayer::LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -69,16 +69,17 @@ class frmPlayer : public player::WindowView {
   HWND tips_ = nullptr;
   HFONT song_ = nullptr;
   HFONT heading_ = nullptr;
-  // The background picture, in the resources; as a brush it stands behind see-through labels.
+  // The background picture, in the resources; it also stands behind see-through labels.
   struct Picture {
     const BITMAPINFO* info = nullptr;  // null: none, the labels' colour stands in
     const void* bits = nullptr;
     std::size_t size = 0;  // of the pixels
   };
   static Picture FindPicture(HINSTANCE instance);
-  HBRUSH PictureBrush() const;
+  void DrawPicture(HDC dc, POINT origin) const;
+  int Px(int twips) const;  // at the screen's resolution
   Picture picture_;
-  HBRUSH pictureBrush_ = nullptr;
+  int dpi_ = 96;  // the system's pixels an inch
   HBRUSH labelBack_ = nullptr;
   HBRUSH listBack_ = nullptr;
   HBRUSH textBack_ = nullptr;

@@ -336,28 +336,36 @@ class Driver {
       Fail("the window has a frame, a title bar or a task bar button");
     }
     if (TextOf(window_) != L"Player") Fail("the window's title is not Player");
+    // The design's twips at the screen's resolution: 15 to a pixel at 96 pixels an inch.
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const auto px = [dpi](int twips) { return MulDiv(twips, dpi, 1440); };
     RECT r;
     GetWindowRect(window_, &r);
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int dx = (r.left - work.left) - (work.right - r.right);
     const int dy = (r.top - work.top) - (work.bottom - r.bottom);
-    if (r.right - r.left != 418 || r.bottom - r.top != 385 || dx < -1 || dx > 1 || dy < -1 ||
-        dy > 1) {
-      Fail("the window is not 418 x 385 in the centre of the screen");
+    if (r.right - r.left != px(6270) || r.bottom - r.top != px(5775) || dx < -1 || dx > 1 ||
+        dy < -1 || dy > 1) {
+      Fail("the window is not " + std::to_string(px(6270)) + " x " + std::to_string(px(5775)) +
+           " in the centre of the screen (" + std::to_string(dpi) + " pixels an inch)");
     }
-    // Left, top, width, height in pixels: twips / 15. The heading is sized to its caption.
+    // Left, top, width, height in twips (at 96 pixels an inch, List1 is at 17, 56, 383 x 210).
+    // The heading is sized to its caption.
     struct Place {
       HWND w;
       int left, top, width, height;
-    } places[] = {{list1_, 17, 56, 383, 210},     {text1_, 17, 288, 383, 25},
-                  {labels_[0], 17, 336, 67, 20},  {labels_[1], 123, 336, 67, 20},
-                  {labels_[2], 228, 336, 67, 20}, {labels_[3], 334, 336, 67, 20},
-                  {label1_, 121, 16, -1, -1}};
+    } places[] = {{list1_, 260, 840, 5750, 3150},      {text1_, 260, 4320, 5750, 375},
+                  {labels_[0], 260, 5040, 1005, 300},  {labels_[1], 1841, 5040, 1005, 300},
+                  {labels_[2], 3422, 5040, 1005, 300}, {labels_[3], 5005, 5040, 1005, 300},
+                  {label1_, 1815, 240, -1, -1}};
     for (const Place& p : places) {
       const RECT at = PlaceIn(window_, p.w);
-      if (at.left != p.left || at.top != p.top ||
-          (p.width >= 0 && (at.right - at.left != p.width || at.bottom - at.top != p.height))) {
+      if (at.left != px(p.left) || at.top != px(p.top) ||
+          (p.width >= 0 &&
+           (at.right - at.left != px(p.width) || at.bottom - at.top != px(p.height)))) {
         Fail("control \"" + Utf8(TextOf(p.w)) + "\" of class " + Utf8(ClassOf(p.w)) + " is at " +
              std::to_string(at.left) + "," + std::to_string(at.top) + " " +
              std::to_string(at.right - at.left) + "x" + std::to_string(at.bottom - at.top));
@@ -622,6 +630,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "player_driver: cannot read the script\n");
     return 2;
   }
+  // The driver sees the screen's own pixels, whatever its resolution, as Player does.
+  SetProcessDPIAware();
   const std::wstring script = argv[1];
   Driver driver(script.substr(0, script.find_last_of(L"\\/")));
   std::string line;

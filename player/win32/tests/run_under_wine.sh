@@ -11,6 +11,7 @@
 #   STEPS   the driver's script; "player PATH" is put in front of it
 # Options:
 #   --read-only    the fixture folder cannot be written (as root, the case runs as nobody)
+#   --dpi N        the screen has N pixels an inch (in a wine prefix of its own, PREFIX-dpiN)
 #   --shot NAME=PNG      the script's "marker NAME" step makes a screenshot of the screen into
 #                        PNG (the option may be repeated, one marker each, in the script's order)
 #   --pixel X,Y=R,G,B    the first screenshot has this colour at X,Y of the window (418 x 385,
@@ -25,8 +26,8 @@ fail() {
 # --- the session: X server, wine, driver (run as the user the case needs) ------------------
 if [ "${1:-}" = --session ]; then
   shift
-  wine=$1 prefix=$2 work=$3 driver=$4
-  shift 4
+  wine=$1 prefix=$2 work=$3 driver=$4 dpi=$5
+  shift 5
   export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
   xvfb_pid=""
   cleanup() {
@@ -57,6 +58,12 @@ if [ "${1:-}" = --session ]; then
       /v Tahoma /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >"$work/reg.log" 2>&1 ||
       fail "wine cannot set its font link: $(tail -n5 "$work/reg.log")"
   fi
+  if [ "$dpi" != 96 ]; then
+    for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
+      "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >"$work/reg.log" 2>&1 ||
+        fail "wine cannot set its resolution: $(tail -n5 "$work/reg.log")"
+    done
+  fi
   "$wine" "$driver" "Z:${work//\//\\}\\steps.txt" &
   driver_pid=$!
   for named in "$@"; do
@@ -81,11 +88,16 @@ fi
 wine=$1 prefix=$2 work=$3 player=$4 driver=$5 glyphs=$6 roster=$7 steps=$8
 shift 8
 read_only=0
+dpi=96
 shots=()
 pixels=()
 while [ $# -gt 0 ]; do
   case $1 in
     --read-only) read_only=1 ;;
+    --dpi)
+      dpi=$2
+      shift
+      ;;
     --shot)
       case $2 in *=*) ;; *) fail "--shot needs NAME=PNG" ;; esac
       shots+=("$2")
@@ -127,8 +139,9 @@ fi
 
 # The wine server starts in the prefix: on a fresh build it must exist, empty, before wineboot
 # fills it.
+[ "$dpi" = 96 ] || prefix="$prefix-dpi$dpi"
 mkdir -p "$prefix"
-session=(bash "$0" --session "$wine" "$prefix" "$work" "$driver" "${shots[@]}")
+session=(bash "$0" --session "$wine" "$prefix" "$work" "$driver" "$dpi" "${shots[@]}")
 if [ "$read_only" = 1 ]; then
   chmod a-w "$folder"
   if [ "$(id -u)" = 0 ]; then
@@ -137,7 +150,7 @@ if [ "$read_only" = 1 ]; then
     mkdir -p "$prefix" "$work/home"
     chown nobody "$prefix" "$work/home" "$work"
     session=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home"
-      bash "$0" --session "$wine" "$prefix" "$work" "$driver" "${shots[@]}")
+      bash "$0" --session "$wine" "$prefix" "$work" "$driver" "$dpi" "${shots[@]}")
   fi
 fi
 status=0
