@@ -2,8 +2,9 @@
 // minimal Win32 window (player_win32_minimal.exe) started the same way, in one run, on one Xvfb
 // server that this benchmark runs itself. Both are the win32 preset's files (build/win32, or the
 // folder named by PLAYER_WIN32_BUILD). Player starts in a folder of its own with the demo glyph
-// table and a full roster of 51 names. "Shown" is the first moment its X window is mapped and its
-// centre pixel is no longer the black of the bare screen, so the first paint is included.
+// table and a full roster of 51 names. "Shown" is the first moment its X window is mapped and
+// none of a few points spread over it (Player's list, text box, exit label and the picture
+// above them) is the black of the bare screen any more, so the whole first paint is included.
 //
 // The wine session (its own prefix, made on first use, and a wineserver kept running) is up
 // before the first start, so each start pays what a start pays on a machine where wine already
@@ -201,15 +202,21 @@ class WineOnX {
   bool WaitForPaint(Window window, Clock::time_point start) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, window, &attributes)) return false;
-    while (Clock::now() - start < Timeout) {
-      XImage* image = XGetImage(display_, window, attributes.width / 2, attributes.height / 2, 1, 1,
-                                AllPlanes, ZPixmap);
-      if (!image) return false;
-      const unsigned long pixel = XGetPixel(image, 0, 0);
-      XDestroyImage(image);
-      if ((pixel & 0xFFFFFF) != 0) return true;
+    // Where Player shows its list, its text box, its exit label and the picture, in thousandths
+    // of the window; none of them is black when painted.
+    constexpr struct { int x, y; } Points[] = {{500, 500}, {500, 780}, {878, 899}, {148, 78}};
+    for (const auto& point : Points) {
+      for (;;) {
+        if (Clock::now() - start >= Timeout) return false;
+        XImage* image = XGetImage(display_, window, attributes.width * point.x / 1000,
+                                  attributes.height * point.y / 1000, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        if ((pixel & 0xFFFFFF) != 0) break;
+      }
     }
-    return false;
+    return true;
   }
 
   pid_t xvfb_ = -1;
