@@ -17,48 +17,61 @@ void Battlefield::Reset() {
 
 // ---- The spots by nation and place -------------------------------------------------------------
 
-std::size_t Battlefield::SlotOf(std::int32_t nation, std::int32_t x, std::int32_t y) const {
-  const std::size_t mask = table_.size() - 1;
+std::uint32_t Battlefield::HashOf(std::int32_t nation, std::int32_t x, std::int32_t y) {
   std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull ^
                     static_cast<std::uint32_t>(y) * 0xC2B2AE3D27D4EB4Full ^
                     static_cast<std::uint32_t>(nation) * 0x165667B19E3779F9ull;
   h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
-  for (std::size_t slot = static_cast<std::size_t>(h >> 32) & mask;; slot = (slot + 1) & mask) {
-    const std::int32_t s = table_[slot] - 1;
-    if (s < 0) return slot;
-    const Spot& p = spots_[static_cast<std::size_t>(s)];
-    if (p.nation == nation && p.x == x && p.y == y) return slot;
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
+std::size_t Battlefield::SlotOf(std::int32_t nation, std::int32_t x, std::int32_t y) const {
+  const std::size_t mask = table_.size() - 1;
+  const std::uint32_t hash = HashOf(nation, x, y);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Keyed& k = table_[slot];
+    if (k.spot < 0) return slot;
+    if (k.hash == hash) {
+      const Spot& p = spots_[static_cast<std::size_t>(k.spot)];
+      if (p.x == x && p.y == y && p.nation == nation) return slot;
+    }
   }
 }
 
 void Battlefield::Rehash(std::size_t size) {
-  table_.assign(size, 0);
-  for (std::size_t s = 0; s < spots_.size(); ++s)
-    if (spots_[s].live)
-      table_[SlotOf(spots_[s].nation, spots_[s].x, spots_[s].y)] = static_cast<std::int32_t>(s) + 1;
+  std::vector<Keyed> old(size, Keyed{});
+  old.swap(table_);
+  const std::size_t mask = size - 1;
+  for (const Keyed& k : old)
+    if (k.spot >= 0) {
+      std::size_t slot = k.hash & mask;
+      while (table_[slot].spot >= 0) slot = (slot + 1) & mask;
+      table_[slot] = k;
+    }
 }
 
 void Battlefield::Unhash(std::int32_t s) {
   const Spot& gone = spots_[static_cast<std::size_t>(s)];
   const std::size_t mask = table_.size() - 1;
-  const std::size_t hole = SlotOf(gone.nation, gone.x, gone.y);
-  table_[hole] = 0;
-  // Close the hole: every later entry of its run goes in again, at or before where it was.
-  for (std::size_t j = (hole + 1) & mask; table_[j] != 0; j = (j + 1) & mask) {
-    const std::int32_t moved = table_[j];
-    table_[j] = 0;
-    const Spot& p = spots_[static_cast<std::size_t>(moved - 1)];
-    table_[SlotOf(p.nation, p.x, p.y)] = moved;
+  std::size_t hole = SlotOf(gone.nation, gone.x, gone.y);
+  // Close the hole: an entry further along the run moves into it unless its home lies
+  // (cyclically) after the hole, where a search for it starts past the hole anyway.
+  for (std::size_t j = (hole + 1) & mask; table_[j].spot >= 0; j = (j + 1) & mask) {
+    const std::size_t home = table_[j].hash & mask;
+    if (((j - home) & mask) >= ((j - hole) & mask)) {
+      table_[hole] = table_[j];
+      hole = j;
+    }
   }
+  table_[hole] = Keyed{};
 }
 
-std::int32_t Battlefield::SpotAt(std::int32_t nation, std::int32_t x, std::int32_t y) {
-  return table_[SlotOf(nation, x, y)] - 1;
-}
-
-std::int32_t Battlefield::NewSpot(std::int32_t nation, std::int32_t x, std::int32_t y) {
-  if (2 * (static_cast<std::size_t>(liveSpots_) + 1) > table_.size())
+std::int32_t Battlefield::NewSpot(std::size_t slot, const Unit& u) {
+  const std::int32_t nation = u.nation, x = u.x, y = u.y;
+  if (2 * (static_cast<std::size_t>(liveSpots_) + 1) > table_.size()) {
     Rehash(std::max<std::size_t>(16, 2 * table_.size()));
+    slot = SlotOf(nation, x, y);
+  }
   std::int32_t s;
   if (!freeSpots_.empty()) {
     s = freeSpots_.back();
@@ -79,7 +92,7 @@ std::int32_t Battlefield::NewSpot(std::int32_t nation, std::int32_t x, std::int3
   p.nation = nation;
   p.x = x;
   p.y = y;
-  table_[SlotOf(nation, x, y)] = s + 1;
+  table_[slot] = {s, HashOf(nation, x, y)};
   ++liveSpots_;
   newSpots_.push_back(s);
   Queue(s);
@@ -194,6 +207,19 @@ void Battlefield::SetTarget(std::int32_t s, std::int32_t target, std::int32_t ta
   }
 }
 
+bool Battlefield::AnyWithin(std::int32_t slot, std::int32_t x, std::int32_t y) const {
+  const int shift = shift_ + BlockShift;
+  const std::int64_t c0 = std::max<std::int64_t>((x - range_ - minX_) >> shift, 0);
+  const std::int64_t c1 = std::min<std::int64_t>((x + range_ - minX_) >> shift, blockColumns_ - 1);
+  const std::int64_t r0 = std::max<std::int64_t>((y - range_ - minY_) >> shift, 0);
+  const std::int64_t r1 = std::min<std::int64_t>((y + range_ - minY_) >> shift, blockRows_ - 1);
+  const std::int32_t* counts = blocks_.data() + slot * blockRows_ * blockColumns_;
+  for (std::int64_t r = r0; r <= r1; ++r)
+    for (std::int64_t c = c0; c <= c1; ++c)
+      if (counts[r * blockColumns_ + c] != 0) return true;
+  return false;
+}
+
 // The nearest enemy spot, searched ring by ring of cells outward until no nearer or equally
 // near spot can lie farther out. Ties go to the lower unit index.
 void Battlefield::Search(std::int32_t s) {
@@ -208,7 +234,7 @@ void Battlefield::Search(std::int32_t s) {
   std::int32_t best = -1, bestSpot = -1;
   std::int64_t bestD2 = std::int64_t{range_} * range_;
   for (std::int64_t slot = 0; slot < static_cast<std::int64_t>(nations_.size()); ++slot) {
-    if (slot == at.slot) continue;
+    if (slot == at.slot || !AnyWithin(static_cast<std::int32_t>(slot), at.x, at.y)) continue;
     const std::int32_t* rowsOfSlot = cells_.data() + slot * rows_ * columns_;
     for (std::int64_t ring = 0; ring <= reachCells; ++ring) {
       if (ring > 1) {
@@ -259,7 +285,7 @@ void Battlefield::QueueThoseItDraws(std::int32_t s) {
   const std::int64_t reachCells = (range_ + cell - 1) / cell;
   const std::int64_t cx = (c.x - minX_) >> shift_, cy = (c.y - minY_) >> shift_;
   for (std::int64_t slot = 0; slot < static_cast<std::int64_t>(nations_.size()); ++slot) {
-    if (slot == c.slot) continue;
+    if (slot == c.slot || !AnyWithin(static_cast<std::int32_t>(slot), c.x, c.y)) continue;
     const std::int32_t* rowsOfSlot = cells_.data() + slot * rows_ * columns_;
     for (std::int64_t r = std::max<std::int64_t>(cy - reachCells, 0);
          r <= std::min<std::int64_t>(cy + reachCells, rows_ - 1); ++r) {
@@ -296,6 +322,7 @@ void Battlefield::LinkInCell(std::int32_t s) {
   p.cellNext = cells_[cell];
   if (p.cellNext >= 0) spots_[static_cast<std::size_t>(p.cellNext)].cellPrev = s;
   cells_[cell] = s;
+  ++blocks_[BlockOf(p.slot, p.x, p.y)];
 }
 
 void Battlefield::UnlinkFromCell(std::int32_t s) {
@@ -306,6 +333,7 @@ void Battlefield::UnlinkFromCell(std::int32_t s) {
   else
     cells_[static_cast<std::size_t>(p.cell)] = p.cellNext;
   if (p.cellNext >= 0) spots_[static_cast<std::size_t>(p.cellNext)].cellPrev = p.cellPrev;
+  --blocks_[BlockOf(p.slot, p.x, p.y)];
   p.cell = p.cellPrev = p.cellNext = -1;
 }
 
@@ -339,6 +367,9 @@ void Battlefield::MakeGrid() {
   rows_ = span(maxY - minY);
   gridSpots_ = liveSpots_;
   cells_.assign(nations_.size() * static_cast<std::size_t>(columns_ * rows_), -1);
+  blockColumns_ = (columns_ >> BlockShift) + 1;
+  blockRows_ = (rows_ >> BlockShift) + 1;
+  blocks_.assign(nations_.size() * static_cast<std::size_t>(blockColumns_ * blockRows_), 0);
   for (std::size_t s = 0; s < spots_.size(); ++s) {
     spots_[s].cell = -1;
     if (spots_[s].live) LinkInCell(static_cast<std::int32_t>(s));
@@ -372,7 +403,8 @@ void Battlefield::FitGrid() {
 void Battlefield::Round(std::vector<Unit>& units, std::int32_t range, std::vector<UnitId>& dead) {
   dead.clear();
   const std::size_t n = units.size();
-  if (range != range_) fresh_ = true;
+  // When most units changed, making everything anew is cheaper than moving each.
+  if (range != range_ || 2 * touchedList_.size() > n) fresh_ = true;
   if (++round_ == 0) {  // the stamps wrapped: clear them once
     for (Spot& p : spots_) p.queued = p.marked = 0;
     std::fill(hitAt_.begin(), hitAt_.end(), 0);
@@ -386,7 +418,9 @@ void Battlefield::Round(std::vector<Unit>& units, std::int32_t range, std::vecto
     liveSpots_ = 0;
     engaged_.clear();
     nations_.clear();
-    table_.assign(16, 0);
+    std::size_t size = 16;  // room for a spot for every unit: no growing on the way
+    while (size < 2 * n + 2) size *= 2;
+    table_.assign(size, Keyed{});
     cells_.clear();
     regrid_ = true;
     spotOf_.assign(n, -1);
@@ -416,8 +450,8 @@ void Battlefield::Round(std::vector<Unit>& units, std::int32_t range, std::vecto
       Leave(old, i);
     }
     if (!fighter) continue;
-    std::int32_t s = SpotAt(u.nation, u.x, u.y);
-    if (s < 0) s = NewSpot(u.nation, u.x, u.y);
+    const std::size_t slot = SlotOf(u.nation, u.x, u.y);
+    const std::int32_t s = table_[slot].spot >= 0 ? table_[slot].spot : NewSpot(slot, u);
     Join(s, i);
   }
   touchedList_.clear();
@@ -438,11 +472,18 @@ void Battlefield::Round(std::vector<Unit>& units, std::int32_t range, std::vecto
 
   // Who must look for its target again: the new spots, those whose target left or changed its
   // lowest unit, and those for which a new or changed spot may now be the nearest.
-  for (std::int32_t s : marked_)
-    if (spots_[static_cast<std::size_t>(s)].live) {
-      StrikersAgain(s);
-      QueueThoseItDraws(s);
-    }
+  if (4 * marked_.size() > static_cast<std::size_t>(liveSpots_)) {
+    // Most of the field moved: looking round each changed spot would cost more than looking
+    // again from every spot.
+    for (std::size_t s = 0; s < spots_.size(); ++s)
+      if (spots_[s].live) Queue(static_cast<std::int32_t>(s));
+  } else {
+    for (std::int32_t s : marked_)
+      if (spots_[static_cast<std::size_t>(s)].live) {
+        StrikersAgain(s);
+        QueueThoseItDraws(s);
+      }
+  }
   marked_.clear();
   for (std::int32_t s : queue_) {
     if (!spots_[static_cast<std::size_t>(s)].live) continue;

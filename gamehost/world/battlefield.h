@@ -52,8 +52,8 @@ class Battlefield {
     std::uint32_t marked = 0;     // the round its first changed or it appeared
   };
   bool IsFighter(const Unit& u) const { return u.alive && !u.inside; }
-  std::int32_t SpotAt(std::int32_t nation, std::int32_t x, std::int32_t y);  // -1 none
-  std::int32_t NewSpot(std::int32_t nation, std::int32_t x, std::int32_t y);
+  // A spot for u's nation and place, at the table's slot for them, which is empty.
+  std::int32_t NewSpot(std::size_t slot, const Unit& u);
   void FreeSpot(std::int32_t s);
   void Join(std::int32_t s, std::int32_t unit);
   void Leave(std::int32_t s, std::int32_t unit);
@@ -72,9 +72,24 @@ class Battlefield {
                                         columns_ +
                                     ((std::int64_t{x} - minX_) >> shift_));
   }
+  // Cells go in blocks of 2^BlockShift by 2^BlockShift, with a count of each nation's spots in
+  // each block: a spot with none of a nation within the range skips that nation at once.
+  static constexpr int BlockShift = 3;
+  std::size_t BlockOf(std::int32_t slot, std::int32_t x, std::int32_t y) const {
+    return static_cast<std::size_t>(
+        (slot * blockRows_ + ((std::int64_t{y} - minY_) >> (shift_ + BlockShift))) * blockColumns_ +
+        ((std::int64_t{x} - minX_) >> (shift_ + BlockShift)));
+  }
+  bool AnyWithin(std::int32_t slot, std::int32_t x, std::int32_t y) const;
   void LinkInCell(std::int32_t s);
   void UnlinkFromCell(std::int32_t s);
-  // The table of spots by nation and place: open addressing, spot + 1, 0 empty.
+  // The table of spots by nation and place: open addressing, each slot with the hash of its
+  // key, which gives its home slot and spares reading a spot that cannot match.
+  struct Keyed {
+    std::int32_t spot = -1;  // -1: an empty slot
+    std::uint32_t hash = 0;
+  };
+  static std::uint32_t HashOf(std::int32_t nation, std::int32_t x, std::int32_t y);
   std::size_t SlotOf(std::int32_t nation, std::int32_t x, std::int32_t y) const;
   void Rehash(std::size_t size);
   void Unhash(std::int32_t s);
@@ -85,7 +100,7 @@ class Battlefield {
   std::vector<Spot> spots_;
   std::vector<std::int32_t> freeSpots_;
   std::int32_t liveSpots_ = 0;
-  std::vector<std::int32_t> table_;
+  std::vector<Keyed> table_;
   std::vector<std::int32_t> spotOf_;  // per unit index, -1 for none
   std::vector<std::int32_t> memberNext_, memberPrev_;
   std::vector<std::uint8_t> touched_;
@@ -99,6 +114,8 @@ class Battlefield {
   std::int32_t gridSpots_ = 0;  // the spots the grid was made for
   bool regrid_ = true;          // the grid is to be made anew
   std::vector<std::int32_t> cells_;
+  std::int64_t blockColumns_ = 0, blockRows_ = 0;
+  std::vector<std::int32_t> blocks_;
   // Scratch of a round.
   std::vector<std::int32_t> queue_, marked_, emptied_, firstLeft_, newSpots_, joined_, hit_;
   std::vector<std::int64_t> damage_;  // per unit index
