@@ -6,13 +6,8 @@
 
 namespace gamehost {
 
-std::int32_t IntegerSqrt(std::int64_t v) {
+std::int32_t IntegerSqrtBeyondTheMap(std::int64_t v) {
   if (v <= 0) return 0;
-  // Below 2^48 the correctly rounded root (IEEE asks that of every square root, in double or
-  // extended precision) is never rounded up to the next whole number, so cutting it off is the
-  // floor: the distances of a map, at every step of every unit.
-  if (v < (std::int64_t{1} << 48))
-    return static_cast<std::int32_t>(std::sqrt(static_cast<double>(v)));
   // The floating-point root is within one of the answer; the integer steps make it exact, so
   // the result is the same on every platform whatever its floating-point unit rounds.
   std::int64_t r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
@@ -20,11 +15,6 @@ std::int32_t IntegerSqrt(std::int64_t v) {
   constexpr std::int64_t Largest = 3037000499;  // the root of the largest int64_t
   while (r < Largest && (r + 1) * (r + 1) <= v) ++r;
   return static_cast<std::int32_t>(r);
-}
-
-bool InCircle(const Unit& u, std::int32_t x, std::int32_t y, std::int32_t radius) {
-  std::int64_t dx = u.x - x, dy = u.y - y;
-  return dx * dx + dy * dy <= std::int64_t{radius} * radius;
 }
 
 namespace {

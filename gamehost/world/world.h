@@ -32,6 +32,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -359,10 +360,23 @@ class World {
   mutable bool countsRead_ = false;
 };
 
-bool InCircle(const Unit& u, std::int32_t x, std::int32_t y, std::int32_t radius);
+// In the header: the counts of circles test every unit with it.
+inline bool InCircle(const Unit& u, std::int32_t x, std::int32_t y, std::int32_t radius) {
+  const std::int64_t dx = u.x - x, dy = u.y - y;
+  return dx * dx + dy * dy <= std::int64_t{radius} * radius;
+}
 inline bool InCircle(const Unit& u, const Circle& c) {
   return InCircle(u, c.x, c.y, c.radius);
 }
-std::int32_t IntegerSqrt(std::int64_t v);
+// The floor of the square root; 0 for v <= 0. In the header: every walker takes one each step.
+std::int32_t IntegerSqrtBeyondTheMap(std::int64_t v);
+inline std::int32_t IntegerSqrt(std::int64_t v) {
+  // Below 2^48 the correctly rounded root (IEEE asks that of every square root, in double or
+  // extended precision) is never rounded up to the next whole number, so cutting it off is the
+  // floor: the distances of a map.
+  if (v >= 0 && v < (std::int64_t{1} << 48))
+    return static_cast<std::int32_t>(std::sqrt(static_cast<double>(v)));
+  return IntegerSqrtBeyondTheMap(v);
+}
 
 }  // namespace gamehost
