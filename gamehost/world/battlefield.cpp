@@ -403,8 +403,9 @@ void Battlefield::FitGrid() {
 void Battlefield::Round(std::vector<Unit>& units, std::int32_t range, std::vector<UnitId>& dead) {
   dead.clear();
   const std::size_t n = units.size();
-  // When most units changed, making everything anew is cheaper than moving each.
-  if (range != range_ || 2 * touchedList_.size() > n) fresh_ = true;
+  // When most units changed, making everything anew is cheaper than moving each; fewer units
+  // than it knows can only be another world.
+  if (range != range_ || 2 * touchedList_.size() > n || spotOf_.size() > n) fresh_ = true;
   if (++round_ == 0) {  // the stamps wrapped: clear them once
     for (Spot& p : spots_) p.queued = p.marked = 0;
     std::fill(hitAt_.begin(), hitAt_.end(), 0);

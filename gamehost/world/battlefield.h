@@ -15,7 +15,7 @@ namespace gamehost {
 class Battlefield {
  public:
   // Forgets everything: the next round looks at every unit afresh. For any change to the units
-  // that Touch was not told of, and for a new combat range.
+  // that Touch was not told of; a new combat range needs none.
   void Reset();
   // Unit `index` may have moved, appeared, died, or gone into or come out of a building.
   void Touch(std::size_t index) {
