@@ -58,6 +58,12 @@ if [ "${1:-}" = --session ]; then
       /v Tahoma /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >"$work/reg.log" 2>&1 ||
       fail "wine cannot set its font link: $(tail -n5 "$work/reg.log")"
   fi
+  # No window manager runs on the X server: wine draws the frames and title bars itself, so that
+  # a message box shows its title on a screenshot.
+  if ! grep -q '^"Managed"="N"' "$prefix/user.reg"; then
+    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$work/reg.log" 2>&1 ||
+      fail "wine cannot leave out the window manager: $(tail -n5 "$work/reg.log")"
+  fi
   if [ "$dpi" != 96 ]; then
     for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
       "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >"$work/reg.log" 2>&1 ||
