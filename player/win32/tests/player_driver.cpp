@@ -16,7 +16,8 @@
 //   select N           clicks line N of List1
 //   dblclick TARGET    double-clicks a command label (Label2 to Label5) or, as "line N", line N
 //                      of List1: press, release, the double-click press, release
-//   key KEY            presses and releases Tab, Shift+Tab, Enter or Escape on the keyboard
+//   key KEY            presses and releases Tab, Shift+Tab, Enter, Escape, Up or Down on the
+//   keyboard
 //                      (system input, which reaches the window that has the keyboard focus)
 //   focus CONTROL      the keyboard focus is in List1 or Text1, or comes there (keys are handled
 //                      in order, so this also waits for the keys before it)
@@ -397,6 +398,8 @@ class Driver {
     const WORD code = key == L"Tab"      ? VK_TAB
                       : key == L"Enter"  ? VK_RETURN
                       : key == L"Escape" ? VK_ESCAPE
+                      : key == L"Up"     ? VK_UP
+                      : key == L"Down"   ? VK_DOWN
                                          : 0;
     if (!code) Fail("no key " + Utf8(name));
     std::vector<INPUT> inputs;
