@@ -7,16 +7,12 @@
 namespace gamehost {
 
 namespace {
-Host* g_active = nullptr;
 bool g_moduleRunning = false;
-int g_hostDepth = 0;
-RecentCall g_recent[RecentCallCount];
-std::size_t g_recentNext = 0;
 }  // namespace
 
 const RecentCall* RecentCalls(std::size_t& next) {
-  next = g_recentNext;
-  return g_recent;
+  next = detail::calls.recentNext;
+  return detail::calls.recent;
 }
 
 std::string_view RecentLine(const RecentCall& call) {
@@ -31,7 +27,7 @@ std::string_view RecentLine(const RecentCall& call) {
 namespace {
 // The lines of recent calls that still stand in block, copied out before it moves on.
 void KeepRecentLines(const TextBuffer& block) {
-  for (RecentCall& c : g_recent) {
+  for (RecentCall& c : detail::calls.recent) {
     if (c.block != &block) continue;
     const std::string_view text = RecentLine(c);
     std::memcpy(c.line, text.data(), text.size());
@@ -43,24 +39,30 @@ void KeepRecentLines(const TextBuffer& block) {
 }  // namespace
 
 int HostCallDepth() {
-  return *static_cast<volatile int*>(&g_hostDepth);
+  return *static_cast<volatile int*>(&detail::calls.depth);
 }
 
+namespace detail {
+CallState calls;
+
+void NoActiveHost() {
+  // A module was loaded outside any host set-up: nothing sensible can be answered.
+  std::fputs("gamehost: a module called the host before a host was set up\n", stderr);
+  std::abort();
+}
+}  // namespace detail
+
 Host& ActiveHost() {
-  if (!g_active) {
-    // A module was loaded outside any host set-up: nothing sensible can be answered.
-    std::fputs("gamehost: a module called the host before a host was set up\n", stderr);
-    std::abort();
-  }
-  return *g_active;
+  if (!detail::calls.active) detail::NoActiveHost();
+  return *detail::calls.active;
 }
 
 void SetActiveHost(Host* host) {
-  g_active = host;
+  detail::calls.active = host;
 }
 
 bool ModuleCodeRunning() {
-  return g_moduleRunning && g_hostDepth == 0;
+  return g_moduleRunning && detail::calls.depth == 0;
 }
 void SetModuleRunning(bool running) {
   g_moduleRunning = running;
@@ -118,12 +120,6 @@ void TextBuffer::Grow(std::size_t n) {
 }
 
 namespace {
-// "00" to "99": two digits at a time.
-constexpr char DigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // Writes v in decimal to end backwards; returns where the digits start.
 inline char* DecimalBackwards(std::uint64_t v, char* end) {
   while (v >= 100) {
@@ -141,26 +137,28 @@ inline char* DecimalBackwards(std::uint64_t v, char* end) {
 }
 }  // namespace
 
-void TextBuffer::AppendLongInt(std::int64_t v) {
+char* PutLongInt(char* at, std::int64_t v) {
   // Counts, times and trigger numbers mostly: a few digits, written without a loop.
   const std::uint64_t u = static_cast<std::uint64_t>(v);
   if (u < 100) {
-    std::memcpy(Extend(2), DigitPairs + 2 * u, 2);
-  } else if (u < 1000) {
-    char* at = Extend(3);
+    std::memcpy(at, DigitPairs + 2 * u, 2);
+    return at + 2;
+  }
+  if (u < 1000) {
     at[0] = static_cast<char>('0' + u / 100);
     std::memcpy(at + 1, DigitPairs + 2 * (u % 100), 2);
-  } else if (u < 10000) {
-    char* at = Extend(4);
+    return at + 3;
+  }
+  if (u < 10000) {
     std::memcpy(at, DigitPairs + 2 * (u / 100), 2);
     std::memcpy(at + 2, DigitPairs + 2 * (u % 100), 2);
-  } else {
-    char digits[24];
-    char* const end = digits + sizeof digits;
-    char* begin = DecimalBackwards(v < 0 ? 0 - u : u, end);
-    if (v < 0) *--begin = '-';
-    Append(begin, static_cast<std::size_t>(end - begin));
+    return at + 4;
   }
+  char digits[MaxIntText];
+  char* const end = digits + sizeof digits;
+  char* begin = DecimalBackwards(v < 0 ? 0 - u : u, end);
+  if (v < 0) *--begin = '-';
+  return PutText(at, begin, static_cast<std::size_t>(end - begin));
 }
 
 void TextBuffer::Consume(std::size_t n) {
@@ -465,32 +463,6 @@ std::string QuoteString(const char* s) {
   return std::string(out.view());
 }
 
-namespace {
-// a == b, for names of a few bytes: inline, in overlapping words.
-bool SameName(const std::string& a, const std::string& b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  const char *x = a.data(), *y = b.data();
-  if (n >= 8 && n <= 16) {
-    std::uint64_t x0, x1, y0, y1;
-    std::memcpy(&x0, x, 8);
-    std::memcpy(&x1, x + n - 8, 8);
-    std::memcpy(&y0, y, 8);
-    std::memcpy(&y1, y + n - 8, 8);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
-  if (n >= 4 && n < 8) {
-    std::uint32_t x0, x1, y0, y1;
-    std::memcpy(&x0, x, 4);
-    std::memcpy(&x1, x + n - 4, 4);
-    std::memcpy(&y0, y, 4);
-    std::memcpy(&y1, y + n - 4, 4);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
-  return std::memcmp(x, y, n) == 0;
-}
-}  // namespace
-
 void Host::AppendNamed(TextBuffer& out, int cache, RefKind kind, std::uint32_t index,
                        const std::string& name) const {
   std::vector<NamedDescription>& kept = named_[cache];
@@ -504,10 +476,12 @@ void Host::AppendNamed(TextBuffer& out, int cache, RefKind kind, std::uint32_t i
   AppendQuoted(text, name.c_str());
   d.name = name;
   d.text = std::string(text.view());
+  if (d.text.size() <= NamedDescription::Room) std::memcpy(d.fixed, d.text.data(), d.text.size());
   out.Append(d.text);
 }
 
 void Host::AppendDescription(TextBuffer& out, const HostObjectRef* ref) const {
+  if (AppendKept(out, ref)) return;
   const RefValue v = ReadRef(ref);
   // A named object: groups, zones, unit types, upgrades, each kind with its cache.
   const std::string* name = nullptr;
@@ -561,14 +535,6 @@ void Host::AppendDescription(TextBuffer& out, const HostObjectRef* ref) const {
       break;
   }
   if (!name) return out.Append("ref ?", 5);
-  // A traced game describes the same few objects on every tick: each description is made once
-  // and kept beside the name it was made from, which is checked, so that a world replaced by a
-  // saved game is described afresh.
-  const std::vector<NamedDescription>& kept = named_[cache];
-  if (v.index < kept.size()) {
-    const NamedDescription& d = kept[v.index];
-    if (!d.text.empty() && SameName(d.name, *name)) return out.Append(d.text);
-  }
   AppendNamed(out, cache, v.kind, v.index, *name);
 }
 
@@ -627,51 +593,14 @@ void RegisterByName(const char* function, RefKind kind, HostObjectRef* ref, cons
 
 // ---- HostCall ---------------------------------------------------------------------------------
 
-HostCall::HostCall(const char* name, std::size_t length)
-    : name_(name),
-      recent_(&g_recent[g_recentNext]),
-      host_(ActiveHost()),
-      tracing_(host_.transcript.on()) {
-  ++g_hostDepth;
-  if (++g_recentNext == RecentCallCount) g_recentNext = 0;
-  recent_->name = name;
-  recent_->tick = host_.currentTick;
-  recent_->block = nullptr;
-  recent_->length = 0;
-  host_.callName = name;
-  ++host_.calls;
-  if (tracing_) {
-    Transcript& t = host_.transcript;
-    line_ = &t.BeginLine(start_, direct_);
-    const std::string_view prefix = t.TickPrefix(host_.currentTick);
-    TextBuffer& l = line();
-    l.Reserve(prefix.size() + length + 1);
-    l.Append(prefix);
-    l.Append(name, length);
-    l.Append('(');
-  }
-}
-
-void HostCall::EndCall() {
-  --g_hostDepth;
-}
-
-void HostCall::Finish() {
-  Transcript& t = host_.transcript;
-  if (direct_) {
-    // The crash report finds the line where it stands; the block keeps it until it moves on.
-    recent_->block = &t.EndDirectLine(recent_->offset);
-    recent_->length = recent_->block->size() - recent_->offset;
-    t.CloseDirectLine();
-  } else {
-    const std::string_view text = line().view().substr(start_);
-    const std::size_t n = std::min(text.size(), RecentCall::MaxLine);
-    std::memcpy(recent_->line, text.data(), n);
-    recent_->line[n] = '\0';
-    recent_->length = n;
-    t.Emit(text);
-    line().Truncate(start_);
-  }
+void HostCall::FinishElsewhere() {
+  const std::string_view text = line().view().substr(start_);
+  const std::size_t n = std::min(text.size(), RecentCall::MaxLine);
+  std::memcpy(recent_->line, text.data(), n);
+  recent_->line[n] = '\0';
+  recent_->length = n;
+  host_.transcript.Emit(text);
+  line().Truncate(start_);
   done_ = true;
 }
 
@@ -716,7 +645,7 @@ HostCall& HostCall::Text(const std::string& s) {
 void HostCall::ResultText(const std::string& text) {
   BeginResult();
   line().Append(text);
-  Finish();
+  FinishAt(line().Claim(1));
 }
 
 }  // namespace gamehost

@@ -52,6 +52,31 @@ inline void CopyShort(char* to, const char* from, std::size_t n) {
   }
 }
 
+// Pieces written from at, each returning where the next goes: the caller has claimed the room.
+inline char* PutText(char* at, const char* text, std::size_t n) {
+  CopyShort(at, text, n);
+  return at + n;
+}
+constexpr std::size_t MaxIntText = 20;  // "-9223372036854775808"
+// "00" to "99": two digits at a time.
+inline constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+char* PutLongInt(char* at, std::int64_t v);
+inline char* PutInt(char* at, std::int64_t v) {
+  const std::uint64_t u = static_cast<std::uint64_t>(v);
+  if (u < 10) {
+    *at = static_cast<char>('0' + u);
+    return at + 1;
+  }
+  if (u < 100) {
+    std::memcpy(at, DigitPairs + 2 * u, 2);
+    return at + 2;
+  }
+  return PutLongInt(at, v);
+}
+
 // Text built piece by piece in memory that is kept from line to line: appending allocates only
 // while the buffer grows to the longest line.
 class TextBuffer {
@@ -66,17 +91,14 @@ class TextBuffer {
     Reserve(1);
     data_[size_++] = c;
   }
-  void AppendInt(std::int64_t v) {
-    if (static_cast<std::uint64_t>(v) < 10) return Append(static_cast<char>('0' + v));
-    AppendLongInt(v);
-  }
-  // Makes room for n more bytes and takes them on: the caller writes all n where it points.
-  char* Extend(std::size_t n) {
+  void AppendInt(std::int64_t v);
+  // Room for up to n more bytes, to be written from where it points; Commit(end) then takes on
+  // what was written before end. Several short pieces cost one check of the room this way.
+  char* Claim(std::size_t n) {
     Reserve(n);
-    char* at = data_.get() + size_;
-    size_ += n;
-    return at;
+    return data_.get() + size_;
   }
+  void Commit(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
   // Puts text in before position at, moving what follows.
   void Insert(std::size_t at, std::string_view text);
   std::string_view view() const { return {data_.get(), size_}; }
@@ -90,11 +112,26 @@ class TextBuffer {
 
  private:
   void Grow(std::size_t n);
-  void AppendLongInt(std::int64_t v);
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0, capacity_ = 0;
 };
 
+inline void TextBuffer::AppendInt(std::int64_t v) {
+  Commit(PutInt(Claim(MaxIntText), v));
+}
+
+// The last host calls, for the report of a module that crashed or hung: the ring is written by
+// every call and read without locks or allocation by the crash guard.
+struct RecentCall {
+  const char* name = nullptr;
+  std::int64_t tick = 0;
+  // The call's transcript line, when a transcript is on: where it stands in a transcript's
+  // pending block, until that block moves on and the line is copied into line.
+  const TextBuffer* block = nullptr;
+  std::size_t offset = 0, length = 0;
+  static constexpr std::size_t MaxLine = 159;  // longer lines are cut
+  char line[MaxLine + 1] = {};
+};
 // One line per host call, in a form that does not depend on addresses. A traced run builds
 // every line in one reused buffer and writes the file in large blocks: no allocation per call.
 class Transcript {
@@ -131,21 +168,23 @@ class Transcript {
     }
     return buffer;
   }
-  // Ends the line begun straight in the pending block: where it is in the block, for the
-  // caller to keep, then the line break, and whole blocks to the file once there are any.
-  const TextBuffer& EndDirectLine(std::size_t& start) {
-    start = openStart_;
+  // Ends the line begun straight in the pending block, whose text was written up to end, with
+  // room for the line break: recent is told where the line stands, and whole blocks go to the
+  // file once there are any.
+  void EndDirectLine(char* end, RecentCall& recent) {
+    recent.block = &pending_;
+    recent.offset = openStart_;
+    recent.length = static_cast<std::size_t>(end - pending_.view().data()) - openStart_;
+    *end++ = '\n';
+    pending_.Commit(end);
     lineOpen_ = false;
-    return pending_;
-  }
-  void CloseDirectLine() {
-    pending_.Append('\n');
     if (pending_.size() >= Block) WriteBlocks();
   }
   // Lines go to the file in whole blocks of this size, each at a multiple of it in the file,
   // which the page cache of the system takes fastest.
-  static constexpr std::size_t Block = 1 << 20;
+  static constexpr std::size_t Block = 1 << 19;
   // What a line of the tick starts with: "load " while the module loads, else "TICK ".
+  static constexpr std::size_t PrefixRoom = 24;  // the longest prefix, and then some
   std::string_view TickPrefix(std::int64_t tick) {
     if (tick != prefixTick_ || prefixSize_ == 0) MakeTickPrefix(tick);
     return {prefix_, prefixSize_};
@@ -165,7 +204,7 @@ class Transcript {
   TextBuffer scratch_;
   bool lineOpen_ = false;      // a call is building its line in pending_
   std::size_t openStart_ = 0;  // where that line starts
-  char prefix_[24] = {};
+  char prefix_[PrefixRoom] = {};
   std::size_t prefixSize_ = 0;
   std::int64_t prefixTick_ = 0;
   bool ownsFile_ = false;
@@ -268,6 +307,8 @@ class Host {
 
   // Transcript forms, appended to out or returned.
   void AppendDescription(TextBuffer& out, const HostObjectRef* ref) const;
+  // The common case of that, inline: a named object described before. False for any other.
+  bool AppendKept(TextBuffer& out, const HostObjectRef* ref) const;
   void AppendAddress(TextBuffer& out, const void* address);  // "@N": N-th distinct address
   void AppendVar(TextBuffer& out, const void* address);
   std::string Describe(const HostObjectRef* ref) const;
@@ -285,7 +326,13 @@ class Host {
   void NoteUnfilled() const;
   struct NamedDescription {
     std::string name, text;
+    // The text again, in room of a fixed size that is copied whole when the text fits.
+    static constexpr std::size_t Room = 32;
+    char fixed[Room] = {};
   };
+  // The name of a named object (kind Group + which), or null for an index out of range or a
+  // dynamic group.
+  const std::string* NameOf(std::uint32_t which, std::uint32_t index) const;
   // Describes a named object afresh, and keeps the description in named_[cache].
   void AppendNamed(TextBuffer& out, int cache, RefKind kind, std::uint32_t index,
                    const std::string& name) const;
@@ -293,6 +340,72 @@ class Host {
   std::unordered_map<const void*, int> ordinals_;
   std::vector<std::string> warned_;
 };
+
+// a == b, for names of a few bytes: inline, in overlapping words.
+inline bool SameName(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char *x = a.data(), *y = b.data();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t x0, x1, y0, y1;
+    std::memcpy(&x0, x, 8);
+    std::memcpy(&x1, x + n - 8, 8);
+    std::memcpy(&y0, y, 8);
+    std::memcpy(&y1, y + n - 8, 8);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t x0, x1, y0, y1;
+    std::memcpy(&x0, x, 4);
+    std::memcpy(&x1, x + n - 4, 4);
+    std::memcpy(&y0, y, 4);
+    std::memcpy(&y1, y + n - 4, 4);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  return std::memcmp(x, y, n) == 0;
+}
+
+static_assert(static_cast<std::uint32_t>(RefKind::Upgrade) -
+                      static_cast<std::uint32_t>(RefKind::Group) ==
+                  3,
+              "named kinds are numbered as Host::named_ keeps them");
+
+inline const std::string* Host::NameOf(std::uint32_t which, std::uint32_t index) const {
+  switch (which) {
+    case 0:
+      return index < world.groups.size() && !world.groups[index].dynamic ? &world.groups[index].name
+                                                                         : nullptr;
+    case 1:
+      return index < world.zones.size() ? &world.zones[index].name : nullptr;
+    case 2:
+      return index < world.unitTypes.size() ? &world.unitTypes[index] : nullptr;
+    case 3:
+      return index < world.upgrades.size() ? &world.upgrades[index] : nullptr;
+  }
+  return nullptr;
+}
+
+inline bool Host::AppendKept(TextBuffer& out, const HostObjectRef* ref) const {
+  // A traced game describes the same few objects on every tick: each description is made once
+  // and kept beside the name it was made from, which is checked, so that a world replaced by a
+  // saved game is described afresh.
+  if (!ref) return false;
+  const std::uint32_t which = LoadLe32(ref->bytes + 4) - static_cast<std::uint32_t>(RefKind::Group);
+  const std::uint32_t index = LoadLe32(ref->bytes);
+  if (which >= 4 || index >= named_[which].size()) return false;
+  const NamedDescription& d = named_[which][index];
+  const std::string* name = NameOf(which, index);
+  const std::size_t n = d.text.size();
+  if (!name || !n || !SameName(d.name, *name)) return false;
+  if (n > NamedDescription::Room) {
+    out.Append(d.text);
+  } else {
+    char* at = out.Claim(NamedDescription::Room);
+    std::memcpy(at, d.fixed, NamedDescription::Room);
+    out.Commit(at + n);
+  }
+  return true;
+}
 
 // The host that the exported functions act on. The runner and the tests set it before loading
 // a module and keep it set while the module runs.
@@ -304,18 +417,6 @@ void SetActiveHost(Host* host);
 bool ModuleCodeRunning();
 void SetModuleRunning(bool running);
 
-// The last host calls, for the report of a module that crashed or hung: the ring is written by
-// every call and read without locks or allocation by the crash guard.
-struct RecentCall {
-  const char* name = nullptr;
-  std::int64_t tick = 0;
-  // The call's transcript line, when a transcript is on: where it stands in a transcript's
-  // pending block, until that block moves on and the line is copied into line.
-  const TextBuffer* block = nullptr;
-  std::size_t offset = 0, length = 0;
-  static constexpr std::size_t MaxLine = 159;  // longer lines are cut
-  char line[MaxLine + 1] = {};
-};
 constexpr std::size_t RecentCallCount = 20;
 // The ring and the index of the slot the next call takes (the oldest).
 const RecentCall* RecentCalls(std::size_t& next);
@@ -324,18 +425,62 @@ std::string_view RecentLine(const RecentCall& call);
 // Host calls in progress (0 while module code runs).
 int HostCallDepth();
 
+// A function built into each caller: host calls are many and short, and their names' lengths
+// are known where they are made.
+#if defined(__GNUC__)
+#define GAMEHOST_INLINE inline __attribute__((always_inline))
+#else
+#define GAMEHOST_INLINE inline
+#endif
+
+namespace detail {
+// What every host call updates: kept together, so that a call's start and end are inline.
+struct CallState {
+  Host* active = nullptr;
+  int depth = 0;  // host calls in progress
+  std::size_t recentNext = 0;
+  RecentCall recent[RecentCallCount];
+};
+extern CallState calls;
+[[noreturn]] void NoActiveHost();
+}  // namespace detail
+
 // One host call: marks host code as running and builds the call's transcript line.
 class HostCall {
  public:
   template <std::size_t N>
-  explicit HostCall(const char (&name)[N]) : HostCall(name, N - 1) {}
-  HostCall(const char* name, std::size_t length);
+  GAMEHOST_INLINE explicit HostCall(const char (&name)[N]) : HostCall(name, N - 1) {}
+  GAMEHOST_INLINE HostCall(const char* name, std::size_t length)
+      : name_(name), host_(Active()), tracing_(host_.transcript.on()) {
+    detail::CallState& c = detail::calls;
+    ++c.depth;
+    recent_ = &c.recent[c.recentNext];
+    c.recentNext = c.recentNext + 1 == RecentCallCount ? 0 : c.recentNext + 1;
+    recent_->name = name;
+    recent_->tick = host_.currentTick;
+    recent_->block = nullptr;
+    recent_->length = 0;
+    host_.callName = name;
+    ++host_.calls;
+    if (tracing_) {
+      Transcript& t = host_.transcript;
+      line_ = &t.BeginLine(start_, direct_);
+      const std::string_view prefix = t.TickPrefix(host_.currentTick);
+      // The prefix is copied whole from its array, and only its own length taken on.
+      char* at = line_->Claim(Transcript::PrefixRoom + length + 1);
+      std::memcpy(at, prefix.data(), Transcript::PrefixRoom);
+      at = PutText(at + prefix.size(), name, length);
+      *at++ = '(';
+      line_->Commit(at);
+    }
+  }
   ~HostCall() {
     if (tracing_ && !done_) {
-      line().Append(')');
-      Finish();
+      char* at = line().Claim(2);
+      *at++ = ')';
+      FinishAt(at);
     }
-    EndCall();
+    --detail::calls.depth;
   }
   HostCall(const HostCall&) = delete;
   HostCall& operator=(const HostCall&) = delete;
@@ -349,7 +494,7 @@ class HostCall {
   HostCall& Ref(const HostObjectRef* ref) {
     if (tracing_) {
       Sep();
-      host_.AppendDescription(line(), ref);
+      if (!host_.AppendKept(line(), ref)) host_.AppendDescription(line(), ref);
     }
     return *this;
   }
@@ -357,8 +502,10 @@ class HostCall {
   HostCall& Var(const void* address);
   HostCall& Int(std::int64_t v) {
     if (tracing_) {
-      Sep();
-      line().AppendInt(v);
+      char* at = line().Claim(2 + MaxIntText);
+      if (!first_) at = PutText(at, ", ", 2);
+      first_ = false;
+      line().Commit(PutInt(at, v));
     }
     return *this;
   }
@@ -368,15 +515,18 @@ class HostCall {
   template <class T>
   T Result(T v) {
     if (tracing_) {
-      BeginResult();
-      line().AppendInt(static_cast<std::int64_t>(v));
-      Finish();
+      char* at = PutText(line().Claim(4 + MaxIntText + 1), ") = ", 4);
+      FinishAt(PutInt(at, static_cast<std::int64_t>(v)));
     }
     return v;
   }
   void ResultText(const std::string& text);
 
  private:
+  static Host& Active() {
+    if (!detail::calls.active) detail::NoActiveHost();
+    return *detail::calls.active;
+  }
   // The call's line is the tail of line_ from start_ (see Transcript::BeginLine).
   TextBuffer& line() { return *line_; }
   void Sep() {
@@ -384,15 +534,23 @@ class HostCall {
     first_ = false;
   }
   void BeginResult() { line().Append(") = ", 4); }
-  void Finish();  // emits the line and takes it off the buffer
-  static void EndCall();
+  // Emits the line, whose text was written up to end in room claimed with a byte to spare, and
+  // takes it off the buffer.
+  void FinishAt(char* end) {
+    done_ = true;
+    // The crash report finds the line where it stands; the block keeps it until it moves on.
+    if (direct_) return host_.transcript.EndDirectLine(end, *recent_);
+    line().Commit(end);
+    FinishElsewhere();
+  }
+  void FinishElsewhere();  // a line built in the scratch buffer
   const char* name_;
-  RecentCall* recent_;
   Host& host_;
   bool tracing_;
   bool first_ = true;
   bool done_ = false;
   bool direct_ = false;  // the line is built straight in the transcript's pending block
+  RecentCall* recent_;
   std::size_t start_ = 0;
   TextBuffer* line_ = nullptr;
 };
