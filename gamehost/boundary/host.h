@@ -192,6 +192,8 @@ class Transcript {
 
  private:
   void SetMode(Mode mode);
+  void ReserveDisk(std::size_t n);  // before n more bytes are written
+  void ReturnDisk();                // what was set aside and not written; no lock, no allocation
   void WriteBlocks();
   bool Write(std::size_t n);  // the first n bytes of pending_ to the file, and off it
   void MakeTickPrefix(std::int64_t tick);
@@ -209,6 +211,8 @@ class Transcript {
   std::int64_t prefixTick_ = 0;
   bool ownsFile_ = false;
   bool failed_ = false;
+  bool reserve_ = false;                      // disk space is set aside ahead of the writes
+  std::uint64_t written_ = 0, reserved_ = 0;  // bytes in the file, and set aside for it
   std::function<void(std::string_view)> tap_;
 };
 

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#endif
+
 #include "boundary/host.h"
 #include "module_harness.h"
 #include "subprocess.h"
@@ -102,6 +106,12 @@ TEST(Transcript, AFileHoldsEveryLineAndTheRingTheLastOnes) {
   const std::string written = ReadFile(path);
   ASSERT_EQ(written.size(), text.size());
   EXPECT_TRUE(written == text);
+#if defined(__linux__)
+  // Disk space set aside ahead of the writes and not used is given back.
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, text.size() + 64 * 1024);
+#endif
 }
 
 // Numbers of every length and sign, each at the boundary where another way of writing starts.
