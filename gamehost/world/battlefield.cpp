@@ -32,8 +32,9 @@ std::size_t Battlefield::SlotOf(std::int32_t nation, std::int32_t x, std::int32_
     const Keyed& k = table_[slot];
     if (k.spot < 0) return slot;
     if (k.hash == hash) {
-      const Spot& p = spots_[static_cast<std::size_t>(k.spot)];
-      if (p.x == x && p.y == y && p.nation == nation) return slot;
+      const Place& p = places_[static_cast<std::size_t>(k.spot)];
+      if (p.x == x && p.y == y && spots_[static_cast<std::size_t>(k.spot)].nation == nation)
+        return slot;
     }
   }
 }
@@ -51,9 +52,9 @@ void Battlefield::Rehash(std::size_t size) {
 }
 
 void Battlefield::Unhash(std::int32_t s) {
-  const Spot& gone = spots_[static_cast<std::size_t>(s)];
+  const Place& gone = places_[static_cast<std::size_t>(s)];
   const std::size_t mask = table_.size() - 1;
-  std::size_t hole = SlotOf(gone.nation, gone.x, gone.y);
+  std::size_t hole = SlotOf(spots_[static_cast<std::size_t>(s)].nation, gone.x, gone.y);
   // Close the hole: an entry further along the run moves into it unless its home lies
   // (cyclically) after the hole, where a search for it starts past the hole anyway.
   for (std::size_t j = (hole + 1) & mask; table_[j].spot >= 0; j = (j + 1) & mask) {
@@ -77,9 +78,11 @@ std::int32_t Battlefield::NewSpot(std::size_t slot, const Unit& u) {
     s = freeSpots_.back();
     freeSpots_.pop_back();
     spots_[static_cast<std::size_t>(s)] = Spot{};
+    places_[static_cast<std::size_t>(s)] = Place{};
   } else {
     s = static_cast<std::int32_t>(spots_.size());
     spots_.emplace_back();
+    places_.emplace_back();
   }
   Spot& p = spots_[static_cast<std::size_t>(s)];
   p.live = true;
@@ -90,8 +93,8 @@ std::int32_t Battlefield::NewSpot(std::size_t slot, const Unit& u) {
     regrid_ = true;  // a grid with room for it
   }
   p.nation = nation;
-  p.x = x;
-  p.y = y;
+  places_[static_cast<std::size_t>(s)].x = x;
+  places_[static_cast<std::size_t>(s)].y = y;
   table_[slot] = {s, HashOf(nation, x, y)};
   ++liveSpots_;
   newSpots_.push_back(s);
@@ -131,8 +134,9 @@ void Battlefield::Join(std::int32_t s, std::int32_t unit) {
   ++p.count;
   spotOf_[u] = s;
   joined_.push_back(unit);
-  if (p.count == 1 || unit < p.first) {
-    p.first = unit;
+  std::int32_t& first = places_[static_cast<std::size_t>(s)].first;
+  if (p.count == 1 || unit < first) {
+    first = unit;
     Mark(s);
   }
 }
@@ -148,7 +152,7 @@ void Battlefield::Leave(std::int32_t s, std::int32_t unit) {
   spotOf_[u] = -1;
   if (--p.count == 0)
     emptied_.push_back(s);
-  else if (p.first == unit)
+  else if (places_[static_cast<std::size_t>(s)].first == unit)
     firstLeft_.push_back(s);
 }
 
@@ -223,7 +227,8 @@ bool Battlefield::AnyWithin(std::int32_t slot, std::int32_t x, std::int32_t y) c
 // The nearest enemy spot, searched ring by ring of cells outward until no nearer or equally
 // near spot can lie farther out. Ties go to the lower unit index.
 void Battlefield::Search(std::int32_t s) {
-  const Spot& at = spots_[static_cast<std::size_t>(s)];
+  const Place& at = places_[static_cast<std::size_t>(s)];
+  const std::int32_t own = spots_[static_cast<std::size_t>(s)].slot;
   const std::int64_t cell = std::int64_t{1} << shift_;
   const std::int64_t reachCells = (range_ + cell - 1) / cell;
   const std::int64_t cx = (at.x - minX_) >> shift_, cy = (at.y - minY_) >> shift_;
@@ -234,7 +239,7 @@ void Battlefield::Search(std::int32_t s) {
   std::int32_t best = -1, bestSpot = -1;
   std::int64_t bestD2 = std::int64_t{range_} * range_;
   for (std::int64_t slot = 0; slot < static_cast<std::int64_t>(nations_.size()); ++slot) {
-    if (slot == at.slot || !AnyWithin(static_cast<std::int32_t>(slot), at.x, at.y)) continue;
+    if (slot == own || !AnyWithin(static_cast<std::int32_t>(slot), at.x, at.y)) continue;
     const std::int32_t* rowsOfSlot = cells_.data() + slot * rows_ * columns_;
     for (std::int64_t ring = 0; ring <= reachCells; ++ring) {
       if (ring > 1) {
@@ -253,7 +258,7 @@ void Battlefield::Search(std::int32_t s) {
               std::max<std::int64_t>({left - at.x, at.x - (left + cell - 1), 0});
           if (gx * gx + gy * gy > bestD2) return;
           for (std::int32_t q = rowsOfSlot[r * columns_ + c]; q >= 0;) {
-            const Spot& e = spots_[static_cast<std::size_t>(q)];
+            const Place& e = places_[static_cast<std::size_t>(q)];
             const std::int64_t dx = e.x - at.x, dy = e.y - at.y, d2 = dx * dx + dy * dy;
             if (d2 < bestD2 || (d2 == bestD2 && (best < 0 || e.first < best))) {
               best = e.first;
@@ -279,13 +284,14 @@ void Battlefield::Search(std::int32_t s) {
 // within the range: of one that struck nothing, one that struck farther, or one that struck as
 // far but a higher unit.
 void Battlefield::QueueThoseItDraws(std::int32_t s) {
-  const Spot& c = spots_[static_cast<std::size_t>(s)];
+  const Place& c = places_[static_cast<std::size_t>(s)];
+  const std::int32_t own = spots_[static_cast<std::size_t>(s)].slot;
   const std::int64_t range2 = std::int64_t{range_} * range_;
   const std::int64_t cell = std::int64_t{1} << shift_;
   const std::int64_t reachCells = (range_ + cell - 1) / cell;
   const std::int64_t cx = (c.x - minX_) >> shift_, cy = (c.y - minY_) >> shift_;
   for (std::int64_t slot = 0; slot < static_cast<std::int64_t>(nations_.size()); ++slot) {
-    if (slot == c.slot || !AnyWithin(static_cast<std::int32_t>(slot), c.x, c.y)) continue;
+    if (slot == own || !AnyWithin(static_cast<std::int32_t>(slot), c.x, c.y)) continue;
     const std::int32_t* rowsOfSlot = cells_.data() + slot * rows_ * columns_;
     for (std::int64_t r = std::max<std::int64_t>(cy - reachCells, 0);
          r <= std::min<std::int64_t>(cy + reachCells, rows_ - 1); ++r) {
@@ -298,14 +304,15 @@ void Battlefield::QueueThoseItDraws(std::int32_t s) {
         const std::int64_t gx = std::max<std::int64_t>({left - c.x, c.x - (left + cell - 1), 0});
         if (gx * gx + gy * gy > range2) continue;
         for (std::int32_t q = rowsOfSlot[r * columns_ + col]; q >= 0;) {
-          const Spot& p = spots_[static_cast<std::size_t>(q)];
-          if (p.queued != round_) {
-            const std::int64_t dx = p.x - c.x, dy = p.y - c.y, d2 = dx * dx + dy * dy;
-            if (p.target < 0 ? d2 <= range2
-                             : d2 < p.distance2 || (d2 == p.distance2 && c.first < p.target))
+          const Place& e = places_[static_cast<std::size_t>(q)];
+          const std::int64_t dx = e.x - c.x, dy = e.y - c.y, d2 = dx * dx + dy * dy;
+          if (d2 <= range2) {
+            const Spot& p = spots_[static_cast<std::size_t>(q)];
+            if (p.queued != round_ &&
+                (p.target < 0 || d2 < p.distance2 || (d2 == p.distance2 && c.first < p.target)))
               Queue(q);
           }
-          q = p.cellNext;
+          q = e.cellNext;
         }
       }
     }
@@ -316,25 +323,27 @@ void Battlefield::QueueThoseItDraws(std::int32_t s) {
 
 void Battlefield::LinkInCell(std::int32_t s) {
   Spot& p = spots_[static_cast<std::size_t>(s)];
-  const std::size_t cell = CellOf(p.slot, p.x, p.y);
+  Place& at = places_[static_cast<std::size_t>(s)];
+  const std::size_t cell = CellOf(p.slot, at.x, at.y);
   p.cell = static_cast<std::int32_t>(cell);
   p.cellPrev = -1;
-  p.cellNext = cells_[cell];
-  if (p.cellNext >= 0) spots_[static_cast<std::size_t>(p.cellNext)].cellPrev = s;
+  at.cellNext = cells_[cell];
+  if (at.cellNext >= 0) spots_[static_cast<std::size_t>(at.cellNext)].cellPrev = s;
   cells_[cell] = s;
-  ++blocks_[BlockOf(p.slot, p.x, p.y)];
+  ++blocks_[BlockOf(p.slot, at.x, at.y)];
 }
 
 void Battlefield::UnlinkFromCell(std::int32_t s) {
   Spot& p = spots_[static_cast<std::size_t>(s)];
+  Place& at = places_[static_cast<std::size_t>(s)];
   if (p.cell < 0) return;
   if (p.cellPrev >= 0)
-    spots_[static_cast<std::size_t>(p.cellPrev)].cellNext = p.cellNext;
+    places_[static_cast<std::size_t>(p.cellPrev)].cellNext = at.cellNext;
   else
-    cells_[static_cast<std::size_t>(p.cell)] = p.cellNext;
-  if (p.cellNext >= 0) spots_[static_cast<std::size_t>(p.cellNext)].cellPrev = p.cellPrev;
-  --blocks_[BlockOf(p.slot, p.x, p.y)];
-  p.cell = p.cellPrev = p.cellNext = -1;
+    cells_[static_cast<std::size_t>(p.cell)] = at.cellNext;
+  if (at.cellNext >= 0) spots_[static_cast<std::size_t>(at.cellNext)].cellPrev = p.cellPrev;
+  --blocks_[BlockOf(p.slot, at.x, at.y)];
+  p.cell = p.cellPrev = at.cellNext = -1;
 }
 
 // Square cells over the spots' bounding box and a margin to walk into: of a quarter of the range
@@ -342,8 +351,9 @@ void Battlefield::UnlinkFromCell(std::int32_t s) {
 // many more cells than spots.
 void Battlefield::MakeGrid() {
   std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
-  for (const Spot& p : spots_)
-    if (p.live) {
+  for (std::size_t s = 0; s < spots_.size(); ++s)
+    if (spots_[s].live) {
+      const Place& p = places_[s];
       minX = std::min<std::int64_t>(minX, p.x), maxX = std::max<std::int64_t>(maxX, p.x);
       minY = std::min<std::int64_t>(minY, p.y), maxY = std::max<std::int64_t>(maxY, p.y);
     }
@@ -382,8 +392,8 @@ void Battlefield::FitGrid() {
   bool remake = regrid_ || liveSpots_ > 2 * gridSpots_ + 64;
   regrid_ = false;
   for (std::int32_t s : newSpots_) {
-    const Spot& p = spots_[static_cast<std::size_t>(s)];
-    if (p.live &&
+    const Place& p = places_[static_cast<std::size_t>(s)];
+    if (spots_[static_cast<std::size_t>(s)].live &&
         (p.x < minX_ || p.y < minY_ || ((std::int64_t{p.x} - minX_) >> shift_) >= columns_ ||
          ((std::int64_t{p.y} - minY_) >> shift_) >= rows_))
       remake = true;
@@ -415,6 +425,7 @@ void Battlefield::Round(std::vector<Unit>& units, std::int32_t range, std::vecto
     fresh_ = false;
     range_ = range;
     spots_.clear();
+    places_.clear();
     freeSpots_.clear();
     liveSpots_ = 0;
     engaged_.clear();
@@ -446,8 +457,10 @@ void Battlefield::Round(std::vector<Unit>& units, std::int32_t range, std::vecto
     const bool fighter = IsFighter(u);
     const std::int32_t old = spotOf_[static_cast<std::size_t>(i)];
     if (old >= 0) {
-      const Spot& o = spots_[static_cast<std::size_t>(old)];
-      if (fighter && o.nation == u.nation && o.x == u.x && o.y == u.y) continue;
+      const Place& o = places_[static_cast<std::size_t>(old)];
+      if (fighter && o.x == u.x && o.y == u.y &&
+          spots_[static_cast<std::size_t>(old)].nation == u.nation)
+        continue;
       Leave(old, i);
     }
     if (!fighter) continue;
@@ -458,10 +471,11 @@ void Battlefield::Round(std::vector<Unit>& units, std::int32_t range, std::vecto
   touchedList_.clear();
   for (std::int32_t s : firstLeft_) {
     Spot& p = spots_[static_cast<std::size_t>(s)];
-    if (!p.live || p.count == 0 || spotOf_[static_cast<std::size_t>(p.first)] == s) continue;
-    p.first = INT32_MAX;
+    std::int32_t& first = places_[static_cast<std::size_t>(s)].first;
+    if (!p.live || p.count == 0 || spotOf_[static_cast<std::size_t>(first)] == s) continue;
+    first = INT32_MAX;
     for (std::int32_t m = p.members; m >= 0; m = memberNext_[static_cast<std::size_t>(m)])
-      p.first = std::min(p.first, m);
+      first = std::min(first, m);
     Mark(s);
   }
   firstLeft_.clear();

@@ -32,17 +32,22 @@ class Battlefield {
 
  private:
   // The fighters of one nation that stand on one spot: they all strike the same unit, and a
-  // blow at the spot strikes its lowest unit index.
+  // blow at the spot strikes its lowest unit index. What a search reads of every spot it passes
+  // is kept apart, four to a cache line.
+  struct Place {
+    std::int32_t x = 0, y = 0;
+    std::int32_t first = -1;     // the lowest unit index here
+    std::int32_t cellNext = -1;  // the next spot of its grid cell
+  };
   struct Spot {
-    std::int32_t nation = 0, x = 0, y = 0;
-    std::int32_t slot = 0;    // its nation's place in nations_
-    bool live = false;        // false for a spot on the free list
-    std::int32_t first = -1;  // the lowest unit index here
+    std::int32_t nation = 0;
+    std::int32_t slot = 0;  // its nation's place in nations_
+    bool live = false;      // false for a spot on the free list
     std::int32_t count = 0;
-    std::int32_t members = -1;                  // a list through memberNext_
-    std::int32_t cell = -1;                     // its grid cell, -1 while in none
-    std::int32_t cellPrev = -1, cellNext = -1;  // the spots of its cell
-    std::int32_t target = -1;                   // the unit index struck, -1 none
+    std::int32_t members = -1;   // a list through memberNext_
+    std::int32_t cell = -1;      // its grid cell, -1 while in none
+    std::int32_t cellPrev = -1;  // the previous spot of its cell
+    std::int32_t target = -1;    // the unit index struck, -1 none
     std::int32_t targetSpot = -1;
     std::int64_t distance2 = 0;                       // to the target
     std::int32_t strikers = -1;                       // the spots whose target stands here
@@ -98,6 +103,7 @@ class Battlefield {
   std::uint32_t round_ = 0;
   bool fresh_ = true;  // everything forgotten: every unit is looked at
   std::vector<Spot> spots_;
+  std::vector<Place> places_;  // by spot, as spots_
   std::vector<std::int32_t> freeSpots_;
   std::int32_t liveSpots_ = 0;
   std::vector<Keyed> table_;
