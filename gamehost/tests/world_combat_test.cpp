@@ -111,6 +111,22 @@ UnitId Add(World& world, Plain& plain, Unit u) {
   return u.id;
 }
 
+// A game of a seed: a combat period of 1 to 4 ticks and a range of 40 to 239, the same for the
+// world and for the plain rules, and the random draws of its fixture.
+struct Seeded {
+  std::mt19937 random;
+  World world;
+  Plain plain;
+  explicit Seeded(unsigned seed) : random(seed) {
+    world.rules.combatPeriod = 1 + Below(4);
+    world.rules.combatRange = 40 + Below(200);
+    plain.rules = world.rules;
+  }
+  std::int32_t Below(std::int32_t n) {
+    return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
+  }
+};
+
 ::testing::AssertionResult Same(const World& world, const Plain& plain) {
   for (const Unit& p : plain.units) {
     const Unit& u = *world.FindUnit(p.id);
@@ -131,16 +147,11 @@ UnitId Add(World& world, Plain& plain, Unit u) {
 
 TEST(WorldCombat, PlaysAsTheRulesPlainlyPlayed) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
-    std::mt19937 random(seed);
-    auto below = [&random](std::int32_t n) {
-      return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
-    };
-    World world;
-    world.rules.combatPeriod = 1 + below(4);
-    world.rules.combatRange = 40 + below(200);
+    Seeded game(seed);
+    World& world = game.world;
+    Plain& plain = game.plain;
+    auto below = [&game](std::int32_t n) { return game.Below(n); };
     world.zones = {{"A", 1000, 1000, 150}, {"B", 1300, 900, 60}, {"C", 700, 1400, 400}};
-    Plain plain;
-    plain.rules = world.rules;
     // Three nations: a block in formation each, and a crowd on one spot each.
     for (std::int32_t nation = 0; nation < 3; ++nation) {
       const std::int32_t left = 500 + nation * 350, top = 700 + below(300);
@@ -152,9 +163,7 @@ TEST(WorldCombat, PlaysAsTheRulesPlainlyPlayed) {
         u.strength = u.fullStrength = 20 + below(60);
         u.attack = 1 + below(9);
         u.speed = 1 + below(5);
-        world.AddUnit(u, -1);
-        u.id = static_cast<UnitId>(plain.units.size()) + 1;
-        plain.units.push_back(u);
+        Add(world, plain, u);
       }
     }
     for (int tick = 0; tick < 300; ++tick) {
@@ -167,20 +176,7 @@ TEST(WorldCombat, PlaysAsTheRulesPlainlyPlayed) {
         }
       world.Step();
       plain.Step();
-      for (const Unit& p : plain.units) {
-        const Unit& u = *world.FindUnit(p.id);
-        ASSERT_EQ(u.alive, p.alive) << "seed " << seed << " tick " << tick << " unit " << p.id;
-        ASSERT_EQ(u.strength, p.strength)
-            << "seed " << seed << " tick " << tick << " unit " << p.id;
-        ASSERT_EQ(u.x, p.x) << "seed " << seed << " tick " << tick << " unit " << p.id;
-        ASSERT_EQ(u.y, p.y) << "seed " << seed << " tick " << tick << " unit " << p.id;
-        ASSERT_EQ(u.engaged, p.engaged) << "seed " << seed << " tick " << tick << " unit " << p.id;
-      }
-      for (std::size_t z = 0; z < world.zones.size(); ++z)
-        for (std::int32_t nation = 0; nation < 3; ++nation)
-          ASSERT_EQ(world.CountInZone(static_cast<int>(z), nation),
-                    plain.InCircle(world.zones[z], nation))
-              << "seed " << seed << " tick " << tick << " zone " << z;
+      ASSERT_TRUE(Same(world, plain)) << "seed " << seed << " tick " << tick;
     }
     std::int32_t living = 0;
     for (const Unit& p : plain.units) living += p.alive;
@@ -191,16 +187,11 @@ TEST(WorldCombat, PlaysAsTheRulesPlainlyPlayed) {
 TEST(WorldCombat, ChangesBetweenRoundsPlayAsThePlainRules) {
   bool wentIn = false, fell = false;
   for (unsigned seed = 1; seed <= 6; ++seed) {
-    std::mt19937 random(seed);
-    auto below = [&random](std::int32_t n) {
-      return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
-    };
-    World world;
-    world.rules.combatPeriod = 1 + below(4);
-    world.rules.combatRange = 40 + below(200);
+    Seeded game(seed);
+    World& world = game.world;
+    Plain& plain = game.plain;
+    auto below = [&game](std::int32_t n) { return game.Below(n); };
     world.zones = {{"A", 1000, 1000, 150}, {"C", 700, 1400, 400}};
-    Plain plain;
-    plain.rules = world.rules;
     std::vector<UnitId> buildings, standers, raiders;
     for (std::int32_t nation = 0; nation < 3; ++nation) {
       Unit b;
