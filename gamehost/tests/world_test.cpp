@@ -129,6 +129,53 @@ TEST(World, ATieGoesToTheLowerUnitNumberAndFriendsAreSpared) {
   EXPECT_EQ(w.FindUnit(friendNear)->strength, 100);
 }
 
+// Between two rounds a unit arrives at the distance of the attacker's target, beside it or on
+// its very spot, or the lowest unit of the target's spot dies: the next blow goes to the lowest
+// number of the nearest, whoever came or went.
+TEST(World, ATieWithAUnitThatCameOrWentGoesToTheLowerNumber) {
+  struct Case {
+    const char* name;
+    bool comesFirst;   // the newcomer's number is below the target's
+    bool ontoTheSpot;  // it walks onto the target's spot, not beside the attacker
+    bool targetDies;   // instead, the target dies, and a second unit on its spot is left
+    bool newcomerStruck;
+  };
+  const Case cases[] = {
+      {"beside, lower number", true, false, false, true},
+      {"beside, higher number", false, false, false, false},
+      {"onto the spot, lower number", true, true, false, true},
+      {"onto the spot, higher number", false, true, false, false},
+      {"the target dies, the next on its spot is struck", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.rules.combatPeriod = 1;
+    w.rules.combatRange = 150;
+    Unit attacker = Soldier(0, 1000, 1000);
+    attacker.attack = 1;
+    w.AddUnit(attacker, -1);
+    // Friends far off: one unit's change between rounds is a small part of the field.
+    for (int k = 0; k < 12; ++k) w.AddUnit(Soldier(0, 9000, 9000 + 10 * k), -1);
+    Unit walker = Soldier(1, 1000, 1400);
+    walker.speed = 500;  // there in one step
+    walker.hasOrder = !c.targetDies;
+    walker.orderX = c.ontoTheSpot ? 1100 : 1000;
+    walker.orderY = c.ontoTheSpot ? 1000 : 1100;
+    if (c.targetDies) walker.x = 1100, walker.y = 1000;  // the second on the target's spot
+    const UnitId early = c.comesFirst ? w.AddUnit(walker, -1) : 0;
+    const UnitId target = w.AddUnit(Soldier(1, 1100, 1000), -1);
+    const UnitId newcomer = c.comesFirst ? early : w.AddUnit(walker, -1);
+    for (UnitId id : {target, newcomer}) w.FindUnit(id)->attack = 0;
+    w.Step();  // the target is struck; the newcomer walks up
+    EXPECT_EQ(w.FindUnit(target)->strength, 99) << c.name;
+    if (c.targetDies) w.Kill(target);
+    w.Step();
+    EXPECT_EQ(w.FindUnit(newcomer)->strength, c.newcomerStruck ? 99 : 100) << c.name;
+    if (!c.targetDies)
+      EXPECT_EQ(w.FindUnit(target)->strength, c.newcomerStruck ? 99 : 98) << c.name;
+  }
+}
+
 TEST(World, AnEngagedUnitHoldsUntilTheNextRound) {
   World w;
   w.rules.combatPeriod = 2;
@@ -147,7 +194,7 @@ TEST(World, AnEngagedUnitHoldsUntilTheNextRound) {
   w.Step();
   EXPECT_EQ(w.FindUnit(id)->x, 1002);
   w.FindUnit(2)->x = 9000;  // out of reach: the next round finds nobody, and it walks on
-  ++w.revision;              // as code outside the world must, when it moves a unit itself
+  ++w.revision;             // as code outside the world must, when it moves a unit itself
   w.Step();
   EXPECT_EQ(w.FindUnit(id)->x, 1004);
 }
