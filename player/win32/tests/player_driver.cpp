@@ -169,6 +169,9 @@ class Driver {
       SendNotifyMessageW(over, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
       Sync();
     } else if (verb == L"pointer") {
+      // The tool tips see the pointer arrive only once Player has made them.
+      ToolTipWindow();
+      Sync();
       RECT r;
       GetWindowRect(Label(arg), &r);
       if (!SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2))
