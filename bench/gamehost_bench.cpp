@@ -1,8 +1,10 @@
 // The stand-in host playing clash5: the whole default battle as `gamehost run` plays it (goals:
-// under 0.25 s, at least 160,000 ticks a second, with tracing off; under 2 s with --trace to a
-// file), and the cost of a tick against the number of units on the map.
+// under 0.25 s, at least 160,000 ticks a second, with tracing off; with --trace to a file under
+// 2 s and at most twice the time without), and the cost of a tick against the number of units
+// on the map.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "play_default.h"
 #include "cli/runner.h"
 #include "game/session.h"
+#include "play_default.h"
 
 namespace {
 
@@ -38,6 +40,15 @@ void BM_DefaultBattle(benchmark::State& state) {
     std::error_code ignored;
     state.counters["trace_MB"] =
         static_cast<double>(std::filesystem::file_size(tracePath, ignored)) / 1e6;
+    // Lines of the transcript, so that a traced run's extra time can be told per line.
+    long long lines = 0;
+    if (std::FILE* f = std::fopen(tracePath.c_str(), "rb")) {
+      char block[1 << 16];
+      for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
+        lines += std::count(block, block + n, '\n');
+      std::fclose(f);
+    }
+    state.counters["trace_lines"] = static_cast<double>(lines);
     std::filesystem::remove(tracePath, ignored);
   }
 }
