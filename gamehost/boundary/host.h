@@ -132,6 +132,7 @@ struct RecentCall {
   static constexpr std::size_t MaxLine = 159;  // longer lines are cut
   char line[MaxLine + 1] = {};
 };
+
 // One line per host call, in a form that does not depend on addresses. A traced run builds
 // every line in one reused buffer and writes the file in large blocks: no allocation per call.
 class Transcript {
@@ -183,8 +184,8 @@ class Transcript {
   // Lines go to the file in whole blocks of this size, each at a multiple of it in the file,
   // which the page cache of the system takes fastest.
   static constexpr std::size_t Block = 1 << 19;
-  // What a line of the tick starts with: "load " while the module loads, else "TICK ".
   static constexpr std::size_t PrefixRoom = 24;  // the longest prefix, and then some
+  // What a line of the tick starts with: "load " while the module loads, else "TICK ".
   std::string_view TickPrefix(std::int64_t tick) {
     if (tick != prefixTick_ || prefixSize_ == 0) MakeTickPrefix(tick);
     return {prefix_, prefixSize_};
