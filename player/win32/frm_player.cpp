@@ -456,11 +456,7 @@ HBRUSH frmPlayer::OnColourStatic(HDC dc, HWND control) {
       control == Label1 ||
       (label != CommandLabel::None && looks_[static_cast<int>(label)] == LabelLook::Hover);
   ::SetTextColor(dc, control == Label1 ? HeadingInk : LabelInk);
-  if (!seeThrough) {
-    ::SetBkColor(dc, LabelBack);
-    return labelBack_;
-  }
-  if (!picture_.info) {
+  if (!seeThrough || !picture_.info) {  // without a picture, the labels' colour stands in
     ::SetBkColor(dc, LabelBack);
     return labelBack_;
   }
