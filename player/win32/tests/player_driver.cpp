@@ -228,8 +228,15 @@ class Driver {
     return static_cast<LRESULT>(result);
   }
 
-  // Returns once Player has handled every message sent before, up to any modal box it opened.
-  void Sync() { Send(window_, WM_NULL, 0, 0); }
+  // Returns once Player has handled every message sent before, up to any modal box it opened,
+  // or has closed its window (an exit click may close it while this waits).
+  void Sync() {
+    DWORD_PTR ignored;
+    if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, Timeout, &ignored) &&
+        IsWindow(window_)) {
+      Fail("Player does not answer");
+    }
+  }
 
   std::wstring Expand(std::wstring text) const {
     const std::wstring key = L"%ROSTER%";
