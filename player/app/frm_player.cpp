@@ -92,6 +92,8 @@ frmPlayer::frmPlayer(std::filesystem::path folder, QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setFixedSize(Twips(0, 0, 6270, 5775).size());
   setMouseTracking(true);
+  // The picture covers the whole window, so Qt need not fill it with the palette's colour first.
+  setAttribute(Qt::WA_OpaquePaintEvent, QRect(QPoint(), background_.size()).contains(rect()));
 
   const QFont song = player_app::SongFont();
   // The window's own font too, so that nothing on it (a style's measure of a scroll bar, say)
