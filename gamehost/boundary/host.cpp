@@ -6,6 +6,7 @@
 
 #if defined(__linux__)
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -95,6 +96,41 @@ void Transcript::ToMemory() {
   SetMode(Mode::Memory);
 }
 
+#if defined(__linux__)
+namespace {
+bool EmptyFile(std::FILE* file) {
+  struct stat st {};
+  const int fd = fileno(file);
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+         lseek(fd, 0, SEEK_CUR) == 0;
+}
+}  // namespace
+
+void Transcript::ReserveDisk(std::size_t n) {
+  if (written_ + n <= reserved_) return;
+  // A large piece at a time, beyond the end of the file, which keeps its size.
+  const std::uint64_t from = std::max(reserved_, written_), to = written_ + n + (8 << 20);
+  if (fallocate(fileno(file_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                static_cast<off_t>(to - from)) == 0)
+    reserved_ = to;
+  else
+    reserve_ = false;  // a file system without it: written as it comes
+}
+
+void Transcript::ReturnDisk() {
+  if (file_ && reserved_ > written_ && ftruncate(fileno(file_), static_cast<off_t>(written_)) == 0)
+    reserved_ = written_;
+}
+#else
+namespace {
+bool EmptyFile(std::FILE*) {
+  return false;
+}
+}  // namespace
+void Transcript::ReserveDisk(std::size_t) {}
+void Transcript::ReturnDisk() {}
+#endif
+
 void Transcript::ToFile(std::FILE* file) {
   Close();
   file_ = file;
@@ -104,10 +140,11 @@ void Transcript::ToFile(std::FILE* file) {
   ownsFile_ = true;
   failed_ = false;
   pending_.Reserve(Block + 1024);
-  // Disk space for the file's blocks is set aside ahead of the writes (only for a file of its
-  // own, written from its start): ext4 then takes a write in about two thirds of the time.
+  // Disk space for the file's blocks is set aside ahead of the writes: ext4 then takes a write
+  // in about two thirds of the time. Only for an empty file, whose length the transcript then
+  // knows, so that what it gives back is only what it set aside.
   written_ = reserved_ = 0;
-  reserve_ = true;
+  reserve_ = EmptyFile(file_);
 }
 
 void Transcript::ToStream(std::FILE* stream) {
@@ -218,27 +255,6 @@ void Transcript::Emit(std::string_view line) {
   }
 }
 
-#if defined(__linux__)
-void Transcript::ReserveDisk(std::size_t n) {
-  if (written_ + n <= reserved_) return;
-  // A large piece at a time, beyond the end of the file, which keeps its size.
-  constexpr std::uint64_t Piece = std::uint64_t{8} << 20;
-  if (fallocate(fileno(file_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_),
-                static_cast<off_t>(Piece)) == 0)
-    reserved_ += Piece;
-  else
-    reserve_ = false;  // a file system without it: written as it comes
-}
-
-void Transcript::ReturnDisk() {
-  if (reserved_ > written_ && ftruncate(fileno(file_), static_cast<off_t>(written_)) == 0)
-    reserved_ = written_;
-}
-#else
-void Transcript::ReserveDisk(std::size_t) {}
-void Transcript::ReturnDisk() {}
-#endif
-
 bool Transcript::Write(std::size_t n) {
   // Recent calls whose lines stand in the block keep copies: the block is about to move on.
   KeepRecentLines(pending_);
@@ -261,7 +277,7 @@ bool Transcript::Flush() {
   // A line still being built stays behind, at the start of the block.
   Write(lineOpen_ ? openStart_ : pending_.size());
   if (file_ && std::fflush(file_) != 0) failed_ = true;
-  if (reserve_) ReturnDisk();
+  ReturnDisk();
   return !failed_;
 }
 
@@ -271,6 +287,8 @@ bool Transcript::Close() {
     if ((ownsFile_ ? std::fclose(file_) : std::fflush(file_)) != 0) ok = false;
     file_ = nullptr;
   }
+  reserve_ = false;
+  written_ = reserved_ = 0;
   KeepRecentLines(pending_);
   failed_ = false;
   return ok;

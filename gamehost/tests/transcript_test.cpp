@@ -114,6 +114,21 @@ TEST(Transcript, AFileHoldsEveryLineAndTheRingTheLastOnes) {
 #endif
 }
 
+// A file that already holds something is added to, never cut to the transcript's length.
+TEST(Transcript, AFileWithContentKeepsIt) {
+  ModuleHarness h(PROBE_MODULE, Map);
+  ASSERT_TRUE(h.ok()) << h.error();
+  ScratchDir dir;
+  const std::string path = dir.Write("trace", "kept\n");
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  ASSERT_NE(file, nullptr);
+  h.host().transcript.ToFile(file);
+  h.host().currentTick = 3;
+  for (int i = 0; i < 3; ++i) Trigg(i);
+  ASSERT_TRUE(h.host().transcript.Close());
+  EXPECT_EQ(ReadFile(path), "kept\n3 Trigg(0) = 0\n3 Trigg(1) = 0\n3 Trigg(2) = 0\n");
+}
+
 // Numbers of every length and sign, each at the boundary where another way of writing starts.
 TEST(Transcript, NumbersAreWrittenInDecimal) {
   const std::int64_t values[] = {0,
