@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QResource>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -120,6 +121,9 @@ frmPlayer::frmPlayer(std::filesystem::path folder, QWidget* parent)
   List1->setUniformItemSizes(true);
   SetColours(List1, QPalette::Base, Rgb(176, 160, 112), QPalette::Text, Rgb(255, 255, 128));
   List1->setToolTip(QStringLiteral("现有玩家列表"));
+  // Fusion fills the scroll bar's groove with a gradient in one call, which Qt would hand to a
+  // pool of threads (PaintInBands).
+  List1->verticalScrollBar()->installEventFilter(this);
 
   Text1 = new QLineEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
@@ -256,6 +260,9 @@ void frmPlayer::mouseMoveEvent(QMouseEvent*) {
 }
 
 bool frmPlayer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == List1->verticalScrollBar() && event->type() == QEvent::Paint) {
+    return PaintInBands(List1->verticalScrollBar(), static_cast<QPaintEvent*>(event)->region());
+  }
   const CommandLabel label = CommandOf(watched);
   if (label == CommandLabel::None) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
@@ -284,6 +291,25 @@ bool frmPlayer::eventFilter(QObject* watched, QEvent* event) {
     default:
       return QWidget::eventFilter(watched, event);
   }
+}
+
+bool frmPlayer::PaintInBands(QWidget* widget, const QRegion& region) {
+  constexpr int BandRows = 95;
+  if (paintingBands_ || region.boundingRect().height() <= BandRows) return false;
+  paintingBands_ = true;
+  QPainter painter(widget);
+  // Qt marks the widget as in its paint event, which would make each band's paint a recursion.
+  widget->setAttribute(Qt::WA_WState_InPaintEvent, false);
+  const QRect all = region.boundingRect();
+  for (int y = all.top(); y <= all.bottom(); y += BandRows) {
+    const QRect band(all.left(), y, all.width(), std::min(BandRows, all.bottom() + 1 - y));
+    // Each band through the widget's own painting, clipped as Qt clips a paint event; the
+    // offset is where the band lies on the painter's device.
+    widget->render(&painter, painter.deviceTransform().map(band.topLeft()), region & band, {});
+  }
+  widget->setAttribute(Qt::WA_WState_InPaintEvent, true);
+  paintingBands_ = false;
+  return true;
 }
 
 QLabel* frmPlayer::CommandLabelWidget(CommandLabel label) const {

@@ -61,10 +61,16 @@ class frmPlayer : public QWidget, public player::WindowView {
   QLabel* CommandLabelWidget(player::CommandLabel label) const;
   player::CommandLabel CommandOf(const QObject* object) const;
   void OnListSelection();
+  // Paints `region` of `widget` in bands of fewer than 96 rows, each as a paint event of its
+  // own: Qt hands a fill of 96 rows or more to a pool of threads and waits for them, and every
+  // thread it starts must first get a core, which on a busy machine costs more than the whole
+  // paint. False when the region is small enough to be painted as usual.
+  bool PaintInBands(QWidget* widget, const QRegion& region);
 
   QImage background_;
   std::unique_ptr<player::WindowController> controller_;
   player::CommandLabel pressed_ = player::CommandLabel::None;
   bool showingLines_ = false;
   bool iconSet_ = false;
+  bool paintingBands_ = false;
 };

@@ -1,6 +1,5 @@
 // Player: keeps the roster of player names in players.txt beside the program.
 #include <QApplication>
-#include <QThreadPool>
 #include <filesystem>
 
 #include "design_font.h"
@@ -8,10 +7,6 @@
 #include "program_folder.h"
 
 int main(int argc, char** argv) {
-  // Qt's raster engine hands a fill of many rows (the list's scroll bar) to a pool of threads and
-  // waits for all of them; each thread it starts has to get a core first, and on a busy machine
-  // that costs more than the whole fill. One thread is plenty for fills of this size.
-  QThreadPool::globalInstance()->setMaxThreadCount(1);
   QApplication app(argc, argv);
   // Every text of the program is Chinese: its message boxes and tool tips take the design's
   // font too, and no widget loads the system's default face first (QLineEdit lays out its

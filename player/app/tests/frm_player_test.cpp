@@ -3,6 +3,7 @@
 // view (TestWindow below); realMessageBoxes checks the boxes the program really shows.
 #include "frm_player.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -13,7 +14,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 #include <deque>
@@ -70,6 +73,18 @@ QByteArray TestGlyphTable() {
 const QByteArray Zhang3 = Bytes({0x92, 0xAC, 0x92, 0xAD});  // 张三
 const QByteArray Li4 = Bytes({0x92, 0xAE, 0x92, 0xAF});     // 李四
 const QColor LabelBack(176, 160, 112);
+
+// A roster of `count` ASCII names, which any glyph table takes.
+QByteArray Names(int count) {
+  QByteArray roster;
+  for (int i = 0; i < count; ++i) roster += "Player" + QByteArray::number(i) + "\r\n";
+  return roster;
+}
+
+int ThreadsOfThisProcess() {
+  return static_cast<int>(
+      QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 // `text` drawn in `font` on white, as the window would draw it.
 QImage Drawn(const QFont& font, const QString& text) {
@@ -317,6 +332,38 @@ class FrmPlayerTest : public QObject {
     for (const QString& face : written.families()) QVERIFY(font.families().contains(face));
     QCOMPARE(QFontInfo(font).family(), QFontInfo(written).family());
     QCOMPARE(Drawn(font, text), Drawn(written, text));
+  }
+
+  // Qt hands a fill of many rows to a pool of threads, which costs more to start than the fill.
+  void paintingTheWindowStartsNoThread() {
+    Open(Names(30));
+    QVERIFY(window_->List1->verticalScrollBar()->isVisible());
+    QThreadPool::globalInstance()->waitForDone();  // its threads end, so that a new one shows
+    const int threads = ThreadsOfThisProcess();
+    QVERIFY(!window_->grab().isNull());
+    QCOMPARE(ThreadsOfThisProcess(), threads);
+  }
+
+  // The list's scroll bar is painted in bands; every pixel is as in one paint, whatever part of
+  // the window is painted and wherever it lands.
+  void scrollBarInBandsLooksAsInOnePaint_data() {
+    QTest::addColumn<QRect>("part");  // of the window; empty: the scroll bar alone
+    QTest::newRow("window") << QRect(0, 0, 418, 385);
+    QTest::newRow("list") << QRect(17, 56, 383, 210);
+    QTest::newRow("a strip across the bar") << QRect(300, 70, 118, 150);
+    QTest::newRow("the bar alone") << QRect();
+  }
+  void scrollBarInBandsLooksAsInOnePaint() {
+    QFETCH(QRect, part);
+    Open(Names(30));
+    QScrollBar* bar = window_->List1->verticalScrollBar();
+    QVERIFY(bar->height() > 2 * 95);
+    bar->setValue(bar->maximum() / 2);
+    auto shot = [&] { return (part.isEmpty() ? bar->grab() : window_->grab(part)).toImage(); };
+    const QImage banded = shot();
+    bar->removeEventFilter(window_.get());
+    const QImage whole = shot();
+    QCOMPARE(banded, whole);
   }
 
   void focusGoesToTheListThenTheTextBox() {
