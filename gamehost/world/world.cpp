@@ -514,11 +514,11 @@ void World::Move() {
           u.y += static_cast<std::int32_t>(sy / dist);
         }
       }
-      if (u.x != fromX || u.y != fromY) battlefield_.Touch(static_cast<std::size_t>(id - 1));
-      if (fresh && (u.x != fromX || u.y != fromY)) {
+      if (u.x != fromX || u.y != fromY) {
+        battlefield_.Touch(static_cast<std::size_t>(id - 1));
         // Most steps start and end far from every zone: two lookups and nothing to count.
-        const std::vector<int>* before = ZonesAt(fromX, fromY);
-        const std::vector<int>* after = ZonesAt(u.x, u.y);
+        const std::vector<int>* before = fresh ? ZonesAt(fromX, fromY) : nullptr;
+        const std::vector<int>* after = fresh ? ZonesAt(u.x, u.y) : nullptr;
         if (before || after) {
           CountInZones(u, fromX, fromY, -1, before);
           CountInZones(u, u.x, u.y, +1, after);
