@@ -10,113 +10,31 @@
 // before the first start, so each start pays what a start pays on a machine where wine already
 // runs, alike for both. The ratio of the two medians is printed at the end.
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "game_text.h"
-#include "roster.h"
-
-// Xlib's macros (Status, Bool) come after everything else.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "cold_start.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr const char* RosterNames[] = {"曹操", "陈建国", "高飞", "李明", "马超",
-                                       "白冰", "丁奉",   "吕蒙", "马良", "孟获"};
+using cold_start::PlayerFolder;
 
 fs::path Win32Build() {
   const char* build = getenv("PLAYER_WIN32_BUILD");
   return build ? fs::path(build) : fs::path(PLAYER_WIN32_BUILD);
 }
 
-fs::path MakeTempFolder() {
-  char pattern[] = "/tmp/player_win32_startup_XXXXXX";
-  return mkdtemp(pattern) ? fs::path(pattern) : fs::path();
-}
-
-// A folder laid out like the game's: Player.exe, the demo glyph table and 51 names.
-struct PlayerFolder {
-  fs::path dir = MakeTempFolder();
-  fs::path exe = dir / "Player.exe";
-  std::string error;
-
-  PlayerFolder() {
-    std::error_code ec;
-    fs::copy_file(Win32Build() / "dist" / "Player.exe", exe, ec);
-    if (ec) {
-      error = "no Player.exe: build the win32 preset first (" + ec.message() + ")";
-      return;
-    }
-    fs::copy_file(PLAYER_DEMO_GLYPH_FILE, dir / "gtc.dat", ec);
-    if (ec) {
-      error = ec.message();
-      return;
-    }
-    const auto glyphs = player::LoadGlyphTable(dir / "gtc.dat");
-    const player::CharacterMap codes(player::BuildGameCodeTable(*glyphs));
-    player::Roster roster;
-    for (int i = 0; roster.count < player::RosterCapacity; ++i) {
-      const std::string name = std::string(RosterNames[i % 10]) + std::to_string(i);
-      const player::EncodedName encoded = player::EncodeName(name, codes);
-      if (!encoded.ok()) {
-        error = "demo table refuses " + name;
-        return;
-      }
-      player::InsertAtTop(roster, name, encoded.bytes);
-    }
-    if (const player::FileResult written = player::WriteRoster(roster, dir); !written.ok) {
-      error = written.error;
-    }
-  }
-  ~PlayerFolder() { fs::remove_all(dir); }
-};
-
-int IgnoreXErrors(Display*, XErrorEvent*) {
-  return 0;
-}
-
 // An Xvfb server of our own, with a black screen, and a wine session on it.
 class WineOnX {
  public:
   WineOnX() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", "-br", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n <= 0) return;
-    const std::string name = ":" + std::string(buf, buf + strcspn(buf, "\n"));
-    display_ = XOpenDisplay(name.c_str());
-    if (!display_) return;
-    XSetErrorHandler(IgnoreXErrors);
-    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
-
-    setenv("DISPLAY", name.c_str(), 1);
+    if (!x_.ok()) return;
+    setenv("DISPLAY", x_.name().c_str(), 1);
     setenv("WINEPREFIX", (Win32Build() / "bench-wine-prefix").c_str(), 1);
     setenv("WINEARCH", "win32", 1);
     setenv("WINEDEBUG", "-all", 1);
@@ -134,37 +52,20 @@ class WineOnX {
       Run({"wineserver", "-k"});  // the server this benchmark started, and what runs in it
       waitpid(server_, nullptr, 0);
     }
-    if (display_) XCloseDisplay(display_);
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
   }
   bool ok() const { return ready_; }
 
   // Starts `exe` under wine and returns the seconds until its window called `title` is mapped
-  // and painted; <0 on failure.
+  // and painted where Player shows its list, its text box, its exit label and the picture
+  // (none of them is black when painted); <0 on failure.
   double TimeToShown(const fs::path& exe, const char* title, const char* arg = nullptr) {
-    XSync(display_, True);  // drop what earlier runs left
-    const Clock::time_point start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-      execlp("wine", "wine", exe.c_str(), arg, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    double seconds = -1;
-    const Window window = WaitForMap(title, start);
-    if (window != 0 && WaitForPaint(window, start)) {
-      seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return seconds;
+    return x_.TimeToShown(
+        [&] { execlp("wine", "wine", exe.c_str(), arg, static_cast<char*>(nullptr)); },
+        [&](Window window) { return x_.Named(window, title); },
+        {{500, 500}, {500, 780}, {878, 899}, {148, 78}}, std::chrono::seconds(20), 5);
   }
 
  private:
-  static constexpr auto Timeout = std::chrono::seconds(20);
-
   static int Run(std::initializer_list<const char*> command) {
     std::vector<char*> args;
     for (const char* a : command) args.push_back(const_cast<char*>(a));
@@ -179,49 +80,8 @@ class WineOnX {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
   }
 
-  bool Named(Window window, const char* title) {
-    char* name = nullptr;
-    const bool same = XFetchName(display_, window, &name) && name && std::strcmp(name, title) == 0;
-    if (name) XFree(name);
-    return same;
-  }
-
-  Window WaitForMap(const char* title, Clock::time_point start) {
-    while (Clock::now() - start < Timeout) {
-      while (XPending(display_)) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type == MapNotify && Named(event.xmap.window, title)) return event.xmap.window;
-      }
-      pollfd p{ConnectionNumber(display_), POLLIN, 0};
-      poll(&p, 1, 5);
-    }
-    return 0;
-  }
-
-  bool WaitForPaint(Window window, Clock::time_point start) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window, &attributes)) return false;
-    // Where Player shows its list, its text box, its exit label and the picture, in thousandths
-    // of the window; none of them is black when painted.
-    constexpr struct { int x, y; } Points[] = {{500, 500}, {500, 780}, {878, 899}, {148, 78}};
-    for (const auto& point : Points) {
-      for (;;) {
-        if (Clock::now() - start >= Timeout) return false;
-        XImage* image = XGetImage(display_, window, attributes.width * point.x / 1000,
-                                  attributes.height * point.y / 1000, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return false;
-        const unsigned long pixel = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        if ((pixel & 0xFFFFFF) != 0) break;
-      }
-    }
-    return true;
-  }
-
-  pid_t xvfb_ = -1;
+  cold_start::XServer x_;  // before the wine session, which runs on it, and gone after it
   pid_t server_ = -1;
-  Display* display_ = nullptr;
   bool ready_ = false;
 };
 
@@ -273,30 +133,13 @@ BENCHMARK(BM_ColdStartUnderWine_MinimalWin32WindowWithChineseLabel)
     ->Repetitions(40)
     ->ReportAggregatesOnly(true);
 
-// Keeps the medians for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median")
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The start-ups interleave, so that a slow spell of the machine hits both alike.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  cold_start::InitializeInterleaved(argc, argv);
   WineOnX w;
-  PlayerFolder f;
+  PlayerFolder f(Win32Build() / "dist" / "Player.exe", "Player.exe",
+                 "no Player.exe: build the win32 preset first");
   wine = &w;
   folder = &f;
   // One untimed start of each: the first start of a session fills wine's caches.
@@ -304,7 +147,7 @@ int main(int argc, char** argv) {
     w.TimeToShown(f.exe, "Player");
     w.TimeToShown(Win32Build() / "bench" / "player_win32_minimal.exe", "Minimal");
   }
-  RatioReporter reporter;
+  cold_start::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double player = reporter.medians["BM_ColdStartUnderWine_Player"];
   const double minimal = reporter.medians["BM_ColdStartUnderWine_MinimalWin32Window"];
