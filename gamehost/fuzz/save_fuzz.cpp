@@ -13,17 +13,8 @@
 
 namespace {
 
-std::string Resealed(std::string text) {
-  const std::size_t end = text.rfind("\nend ");
-  if (end != std::string::npos) text.resize(end);
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  char sum[32];
-  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(h));
-  return text + "\nend " + sum + "\n";
+std::string Resealed(const std::string& text) {
+  return gamehost::SealedSave(text.substr(0, text.rfind("\nend ")));
 }
 
 // The name in "module N:NAME", or empty.

@@ -21,13 +21,16 @@ namespace {
 constexpr const char* Magic = "gamehost-save 3";
 constexpr const char* OlderMagic = "gamehost-save ";
 
-std::uint64_t Fnv1a(const std::string& text) {
+// The checksum of a save's body: FNV-1a, in 16 hex digits.
+std::string Checksum(const std::string& body) {
   std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : text) {
+  for (unsigned char c : body) {
     h ^= c;
     h *= 1099511628211ull;
   }
-  return h;
+  char sum[32];
+  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(h));
+  return sum;
 }
 
 // Tokens are separated by single spaces; a string is written as its length, ':', its bytes.
@@ -59,11 +62,7 @@ class Writer {
     }
     return *this;
   }
-  std::string Finish() const {
-    char sum[32];
-    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Fnv1a(out_)));
-    return out_ + "\nend " + sum + "\n";
-  }
+  std::string Finish() const { return SealedSave(out_); }
 
  private:
   std::string out_;
@@ -526,8 +525,7 @@ bool LoadGameText(Session& session, const std::string& text, const std::string& 
   }
   std::string body = text.substr(0, endLine);
   std::string sum = text.substr(endLine + 5, text.size() - endLine - 6);
-  char expected[32];
-  std::snprintf(expected, sizeof expected, "%016llx", static_cast<unsigned long long>(Fnv1a(body)));
+  const std::string expected = Checksum(body);
   // An older format, whole: say so rather than call it damaged.
   const std::string firstLine = body.substr(0, body.find('\n'));
   if (sum == expected && firstLine != Magic &&
@@ -598,6 +596,10 @@ bool LoadGameText(Session& session, const std::string& text, const std::string& 
   SetCrtRandState(randState);
   session.SkipTimelineTo(session.host.world.tick);
   return true;
+}
+
+std::string SealedSave(const std::string& body) {
+  return body + "\nend " + Checksum(body) + "\n";
 }
 
 }  // namespace gamehost

@@ -22,5 +22,8 @@ bool LoadGame(Session& session, const std::string& path, std::string& error);
 // The same from the file's text; path only names it in the error.
 bool LoadGameText(Session& session, const std::string& text, const std::string& path,
                   std::string& error);
+// The text of a save whose records are `body`: body and the line "end <checksum>" over it.
+// What a save is written as, and what a test or fuzz target seals a save it edited with.
+std::string SealedSave(const std::string& body);
 
 }  // namespace gamehost

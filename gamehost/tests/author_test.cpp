@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "game/save_game.h"
 #include "subprocess.h"
 
 namespace {
@@ -370,12 +371,6 @@ TEST(CheckSaves, TheRandomSequenceTravelsInTheSaveFile) {
   EXPECT_TRUE(Has(ReadFile(dir.File("rest")), "20 ShowCentralText(\"#DRAW\","));
 }
 
-std::uint64_t Fnv1a(const std::string& text) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
-
 TEST(CheckSaves, ASaveOfTheOldFormatIsRefusedInOneLine) {
   ScratchDir dir;
   const std::string scenario = dir.Write("s.toml", Map(20));
@@ -391,9 +386,7 @@ TEST(CheckSaves, ASaveOfTheOldFormatIsRefusedInOneLine) {
   const std::string::size_type host = body.find("\nhost_rand ");
   ASSERT_NE(host, std::string::npos);
   body.erase(host, body.find('\n', host + 1) - host);
-  char sum[32];
-  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Fnv1a(body)));
-  const std::string old = dir.Write("old.save", body + "\nend " + sum + "\n");
+  const std::string old = dir.Write("old.save", gamehost::SealedSave(body));
   ProcessResult r = Gamehost({"run", REMEMBERING_MODULE, "--scenario", scenario, "--load", old});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.ErrLines(),

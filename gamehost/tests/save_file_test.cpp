@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "game/save_game.h"
 #include "refusal.h"
 
 namespace {
@@ -32,16 +33,8 @@ count = 3
 )toml";
 
 // The checksum line of a save, made again over the text before it.
-std::string Resealed(std::string text) {
-  text = text.substr(0, text.rfind("\nend "));
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  char sum[32];
-  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(h));
-  return text + "\nend " + sum + "\n";
+std::string Resealed(const std::string& text) {
+  return gamehost::SealedSave(text.substr(0, text.rfind("\nend ")));
 }
 
 // The text with its first `from` replaced by `to`; the test fails if there is none.

@@ -189,14 +189,7 @@ std::string Resealed(const std::string& saved, const std::string& record,
     out += (out.empty() ? "" : "\n") + line;
   }
   EXPECT_TRUE(done) << "no record " << record;
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : out) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  char sum[32];
-  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(h));
-  return out + "\nend " + sum + "\n";
+  return SealedSave(out);
 }
 
 // Each of these would divide by zero or overflow once the loaded game goes on.
