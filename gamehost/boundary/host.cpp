@@ -58,11 +58,6 @@ void NoActiveHost() {
 }
 }  // namespace detail
 
-Host& ActiveHost() {
-  if (!detail::calls.active) detail::NoActiveHost();
-  return *detail::calls.active;
-}
-
 void SetActiveHost(Host* host) {
   detail::calls.active = host;
 }

@@ -413,8 +413,8 @@ inline bool Host::AppendKept(TextBuffer& out, const HostObjectRef* ref) const {
 }
 
 // The host that the exported functions act on. The runner and the tests set it before loading
-// a module and keep it set while the module runs.
-Host& ActiveHost();
+// a module and keep it set while the module runs. (Inline, below: every host call asks for it.)
+inline Host& ActiveHost();
 void SetActiveHost(Host* host);
 
 // True while module code itself runs: inside the load or a tick, and not inside a host call.
@@ -450,13 +450,18 @@ extern CallState calls;
 [[noreturn]] void NoActiveHost();
 }  // namespace detail
 
+inline Host& ActiveHost() {
+  if (!detail::calls.active) detail::NoActiveHost();
+  return *detail::calls.active;
+}
+
 // One host call: marks host code as running and builds the call's transcript line.
 class HostCall {
  public:
   template <std::size_t N>
   GAMEHOST_INLINE explicit HostCall(const char (&name)[N]) : HostCall(name, N - 1) {}
   GAMEHOST_INLINE HostCall(const char* name, std::size_t length)
-      : name_(name), host_(Active()), tracing_(host_.transcript.on()) {
+      : name_(name), host_(ActiveHost()), tracing_(host_.transcript.on()) {
     detail::CallState& c = detail::calls;
     ++c.depth;
     recent_ = &c.recent[c.recentNext];
@@ -528,10 +533,6 @@ class HostCall {
   void ResultText(const std::string& text);
 
  private:
-  static Host& Active() {
-    if (!detail::calls.active) detail::NoActiveHost();
-    return *detail::calls.active;
-  }
   // The call's line is the tail of line_ from start_ (see Transcript::BeginLine).
   TextBuffer& line() { return *line_; }
   void Sep() {
