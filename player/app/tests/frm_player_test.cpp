@@ -3,6 +3,7 @@
 // view (TestWindow below); realMessageBoxes checks the boxes the program really shows.
 #include "frm_player.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -103,6 +104,25 @@ QStringList Lines(const QListWidget* list) {
   return lines;
 }
 
+// Counts the presses of one key that reach a widget, so that a key that went elsewhere cannot
+// pass for a key that did nothing.
+class PressesSeen : public QObject {
+ public:
+  PressesSeen(QWidget* widget, int key) : key_(key) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_) {
+      ++count;
+    }
+    return false;
+  }
+
+ private:
+  int key_;
+};
+
 }  // namespace
 
 class FrmPlayerTest : public QObject {
@@ -186,6 +206,44 @@ class FrmPlayerTest : public QObject {
 
   QLabel* CommandLabelNamed(const QString& name) {
     return window_->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+  }
+
+  // The windows up besides frmPlayer, tool tips aside.
+  QList<QWidget*> OtherWindowsUp() const {
+    QList<QWidget*> up;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w != window_.get() && w->isVisible() && w->windowType() != Qt::ToolTip) up << w;
+    }
+    return up;
+  }
+  static QString Named(const QWidget* w) {
+    return QString("%1 \"%2\"").arg(w->metaObject()->className(), w->windowTitle());
+  }
+
+  // Presses `key` as the window system delivers it (shortcuts first, then the focused control)
+  // and returns every window that opened meanwhile. One that waits for an answer is turned away,
+  // so that the press returns instead of hanging the test.
+  QStringList PressNotingWindows(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QStringList opened;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* w : OtherWindowsUp()) {
+        opened << Named(w);
+        if (auto* dialog = qobject_cast<QDialog*>(w)) {
+          dialog->reject();
+        } else {
+          w->close();
+        }
+      }
+    });
+    watch.start(10);
+    QTest::keyClick(window_->windowHandle(), key, modifiers);
+    // What the press posted (a queued slot, a deferred close) is delivered too.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    watch.stop();
+    for (QWidget* w : OtherWindowsUp()) opened << Named(w);
+    return opened;
   }
 
  private slots:
@@ -628,6 +686,55 @@ class FrmPlayerTest : public QObject {
     QCOMPARE(window_->Text1->text(), QString("Cid"));
     QTest::keyClick(window_->List1, Qt::Key_Up);
     QTRY_COMPARE(window_->Text1->text(), QString("Ann"));
+  }
+
+  // --- keys that run nothing -----------------------------------------------------------------
+
+  // Neither control takes Enter or Escape as a command, as in the native window: with a name
+  // typed that Add would take and a line selected that Modify and Delete would act on.
+  void enterAndEscapeRunNothing_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    for (const char* focus : {"Text1", "List1"}) {
+      QTest::addRow("Enter in %s", focus)
+          << QString(focus) << Qt::Key_Return << Qt::KeyboardModifiers(Qt::NoModifier);
+      QTest::addRow("keypad Enter in %s", focus)
+          << QString(focus) << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+      QTest::addRow("Escape in %s", focus)
+          << QString(focus) << Qt::Key_Escape << Qt::KeyboardModifiers(Qt::NoModifier);
+    }
+  }
+  void enterAndEscapeRunNothing() {
+    QFETCH(QString, focus);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    // Any rewrite of the file drops the unended last record.
+    const QByteArray roster("Bob\r\nAnn\r\ntail");
+    Open(roster);
+    SelectLine(1);
+    Type("Zed");
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QWidget* control = window_->findChild<QWidget*>(focus);
+    QVERIFY(control);
+    control->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    QSignalSpy closed(window_.get(), &frmPlayer::Closed);
+    const PressesSeen seen(control, key);
+
+    const QStringList opened = PressNotingWindows(key, modifiers);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join(", ")));
+
+    QVERIFY2(window_->messages.empty(),
+             window_->messages.empty() ? "" : window_->messages.front().text.c_str());
+    QCOMPARE(ReadFile("players.txt").value_or("(no file)"), roster);  // QTest prints no optional
+    QCOMPARE(Lines(window_->List1), QStringList({"Bob", "Ann"}));
+    QCOMPARE(window_->SelectedLine(), 1);
+    QCOMPARE(window_->Text1->text(), QString("Zed"));
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(window_->isVisible());
+    QCOMPARE(seen.count, 1);  // the key did reach the control
   }
 
   // --- tool tips and the hover look -----------------------------------------------------------
