@@ -171,8 +171,9 @@ TEST(World, ATieWithAUnitThatCameOrWentGoesToTheLowerNumber) {
     if (c.targetDies) w.Kill(target);
     w.Step();
     EXPECT_EQ(w.FindUnit(newcomer)->strength, c.newcomerStruck ? 99 : 100) << c.name;
-    if (!c.targetDies)
+    if (!c.targetDies) {
       EXPECT_EQ(w.FindUnit(target)->strength, c.newcomerStruck ? 99 : 98) << c.name;
+    }
   }
 }
 

@@ -338,7 +338,7 @@ void World::Recount() const {
         for (std::int64_t col = (z.x - r - c.originX) / cell; col <= (z.x + r - c.originX) / cell;
              ++col)
           c.zonesNear[static_cast<std::size_t>(row * c.columns + col)].push_back(
-              static_cast<int>(i));
+              {z.x, z.y, std::int64_t{z.radius} * z.radius, i * CachedNations});
     }
   }
   counted_ = revision;
@@ -357,24 +357,26 @@ void World::RecountTypes() const {
   typesCounted_ = revision;
 }
 
-const std::vector<int>* World::ZonesAt(std::int32_t x, std::int32_t y) const {
-  const Counts& c = counts_;
-  const std::int64_t col = (std::int64_t{x} - c.originX) >> c.shift;
-  const std::int64_t row = (std::int64_t{y} - c.originY) >> c.shift;
-  if (col < 0 || row < 0 || col >= c.columns || row >= c.rows) return nullptr;
-  const std::vector<int>& nearby = c.zonesNear[static_cast<std::size_t>(row * c.columns + col)];
-  return nearby.empty() ? nullptr : &nearby;
+void World::CountInZones(const Unit& u, std::int32_t x, std::int32_t y, int change,
+                         const std::vector<Counts::NearZone>* nearby) const {
+  if (!nearby || u.nation < 0 || u.nation >= CachedNations) return;
+  for (const Counts::NearZone& z : *nearby)
+    if (z.Holds(x, y)) counts_.inZone[z.count + static_cast<std::size_t>(u.nation)] += change;
 }
 
-void World::CountInZones(const Unit& u, std::int32_t x, std::int32_t y, int change,
-                         const std::vector<int>* nearby) const {
-  if (!nearby || u.nation < 0 || u.nation >= CachedNations) return;
-  for (int z : *nearby) {
-    const Zone& zone = zones[static_cast<std::size_t>(z)];
-    std::int64_t dx = x - zone.x, dy = y - zone.y;
-    if (dx * dx + dy * dy <= std::int64_t{zone.radius} * zone.radius)
-      counts_.inZone[static_cast<std::size_t>(z) * CachedNations +
-                     static_cast<std::size_t>(u.nation)] += change;
+void World::CountStepNear(const Unit& u, std::int32_t fromX, std::int32_t fromY,
+                          const std::vector<Counts::NearZone>* before,
+                          const std::vector<Counts::NearZone>* after) const {
+  if (before != after) {
+    CountInZones(u, fromX, fromY, -1, before);
+    CountInZones(u, u.x, u.y, +1, after);
+    return;
+  }
+  // A step within one cell, the most common near zones: only a zone it enters or leaves counts.
+  if (u.nation < 0 || u.nation >= CachedNations) return;
+  for (const Counts::NearZone& z : *before) {
+    const bool was = z.Holds(fromX, fromY), is = z.Holds(u.x, u.y);
+    if (was != is) counts_.inZone[z.count + static_cast<std::size_t>(u.nation)] += is ? 1 : -1;
   }
 }
 
@@ -516,13 +518,7 @@ void World::Move() {
       }
       if (u.x != fromX || u.y != fromY) {
         battlefield_.Touch(static_cast<std::size_t>(id - 1));
-        // Most steps start and end far from every zone: two lookups and nothing to count.
-        const std::vector<int>* before = fresh ? ZonesAt(fromX, fromY) : nullptr;
-        const std::vector<int>* after = fresh ? ZonesAt(u.x, u.y) : nullptr;
-        if (before || after) {
-          CountInZones(u, fromX, fromY, -1, before);
-          CountInZones(u, u.x, u.y, +1, after);
-        }
+        if (fresh) CountStep(u, fromX, fromY);
       }
       moved = true;
     }

@@ -285,9 +285,18 @@ class World {
     std::unordered_map<std::int64_t, std::int32_t> ofType;  // key: type * 2^32 + nation
     std::unordered_map<std::int32_t, std::int32_t> ofNation;
     // Zones by square cells of the map, so that a unit is tested only against those near it.
+    // A cell keeps what the test needs of each zone, next to each other.
+    struct NearZone {
+      std::int64_t x, y, radius2;
+      std::size_t count;  // the zone's first place in inZone
+      bool Holds(std::int32_t px, std::int32_t py) const {
+        const std::int64_t dx = px - x, dy = py - y;
+        return dx * dx + dy * dy <= radius2;
+      }
+    };
     int shift = 0;  // cells of 2^shift map units
     std::int32_t originX = 0, originY = 0, columns = 0, rows = 0;
-    std::vector<std::vector<int>> zonesNear;  // [row * columns + column]
+    std::vector<std::vector<NearZone>> zonesNear;  // [row * columns + column]
   };
   // Zone counts change with every step a unit takes, type and nation counts only as units
   // appear and die: each part has its own mark, so that reading one does not make every step
@@ -301,8 +310,25 @@ class World {
   // null).
   void CountUnit(const Unit& u, std::int32_t x, std::int32_t y, int change) const;
   void CountInZones(const Unit& u, std::int32_t x, std::int32_t y, int change,
-                    const std::vector<int>* nearby) const;
-  const std::vector<int>* ZonesAt(std::int32_t x, std::int32_t y) const;
+                    const std::vector<Counts::NearZone>* nearby) const;
+  // A step from (fromX, fromY) to where u stands, applied to fresh zone counts.
+  void CountStep(const Unit& u, std::int32_t fromX, std::int32_t fromY) const {
+    const std::vector<Counts::NearZone>* before = ZonesAt(fromX, fromY);
+    const std::vector<Counts::NearZone>* after = ZonesAt(u.x, u.y);
+    // Most steps start and end far from every zone: two lookups and nothing to count.
+    if (before || after) CountStepNear(u, fromX, fromY, before, after);
+  }
+  void CountStepNear(const Unit& u, std::int32_t fromX, std::int32_t fromY,
+                     const std::vector<Counts::NearZone>* before,
+                     const std::vector<Counts::NearZone>* after) const;
+  const std::vector<Counts::NearZone>* ZonesAt(std::int32_t x, std::int32_t y) const {
+    const Counts& c = counts_;
+    const std::int64_t col = (std::int64_t{x} - c.originX) >> c.shift;
+    const std::int64_t row = (std::int64_t{y} - c.originY) >> c.shift;
+    if (col < 0 || row < 0 || col >= c.columns || row >= c.rows) return nullptr;
+    const auto& nearby = c.zonesNear[static_cast<std::size_t>(row * c.columns + col)];
+    return nearby.empty() ? nullptr : &nearby;
+  }
   // Marks a change the world made itself: the counts stay fresh if they were.
   void Changed() {
     const bool fresh = CountsFresh(), listed = moversAt_ == revision;
