@@ -181,11 +181,8 @@ inline char* DecimalBackwards(std::uint64_t v, char* end) {
 
 char* PutLongInt(char* at, std::int64_t v) {
   // Counts, times and trigger numbers mostly: a few digits, written without a loop.
+  // PutInt wrote those below 100 itself.
   const std::uint64_t u = static_cast<std::uint64_t>(v);
-  if (u < 100) {
-    std::memcpy(at, DigitPairs + 2 * u, 2);
-    return at + 2;
-  }
   if (u < 1000) {
     at[0] = static_cast<char>('0' + u / 100);
     std::memcpy(at + 1, DigitPairs + 2 * (u % 100), 2);
@@ -209,18 +206,14 @@ void TextBuffer::Consume(std::size_t n) {
 }
 
 void Transcript::MakeTickPrefix(std::int64_t tick) {
+  static_assert(PrefixRoom >= MaxIntText + 1, "the prefix holds any tick and a space");
   if (tick == 0) {
     std::memcpy(prefix_, "load ", 5);
     prefixSize_ = 5;
   } else {
-    char* const end = prefix_ + sizeof prefix_;
-    end[-1] = ' ';
-    char* begin = DecimalBackwards(
-        tick < 0 ? 0 - static_cast<std::uint64_t>(tick) : static_cast<std::uint64_t>(tick),
-        end - 1);
-    if (tick < 0) *--begin = '-';
-    prefixSize_ = static_cast<std::size_t>(end - begin);
-    std::memmove(prefix_, begin, prefixSize_);
+    char* end = PutInt(prefix_, tick);
+    *end++ = ' ';
+    prefixSize_ = static_cast<std::size_t>(end - prefix_);
   }
   prefixTick_ = tick;
 }
@@ -648,7 +641,6 @@ void HostCall::FinishElsewhere() {
   recent_->length = n;
   host_.transcript.Emit(text);
   line().Truncate(start_);
-  done_ = true;
 }
 
 bool HostCall::IgnoresNull(const void* address) {

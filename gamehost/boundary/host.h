@@ -21,29 +21,35 @@
 
 namespace gamehost {
 
+// The first and the last `sizeof(Word)` bytes of n at p, which overlap when n is short of two
+// words: together they cover n bytes from sizeof(Word) to 2 * sizeof(Word).
+template <class Word>
+struct Ends {
+  Word head, tail;
+  Ends(const char* p, std::size_t n) {
+    std::memcpy(&head, p, sizeof(Word));
+    std::memcpy(&tail, p + n - sizeof(Word), sizeof(Word));
+  }
+  void Store(char* p, std::size_t n) const {
+    std::memcpy(p, &head, sizeof(Word));
+    std::memcpy(p + n - sizeof(Word), &tail, sizeof(Word));
+  }
+};
+struct Bytes16 {
+  char bytes[16];
+};
+
 // Copies n bytes. The pieces of a transcript line are short: copied inline, in at most two
 // overlapping moves of a fixed size, rather than by a call of the C library's memcpy.
 inline void CopyShort(char* to, const char* from, std::size_t n) {
   if (n > 32) {
     std::memcpy(to, from, n);
   } else if (n >= 16) {
-    char head[16], tail[16];
-    std::memcpy(head, from, 16);
-    std::memcpy(tail, from + n - 16, 16);
-    std::memcpy(to, head, 16);
-    std::memcpy(to + n - 16, tail, 16);
+    Ends<Bytes16>(from, n).Store(to, n);
   } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    Ends<std::uint64_t>(from, n).Store(to, n);
   } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    Ends<std::uint32_t>(from, n).Store(to, n);
   } else if (n > 0) {
     const char first = from[0], middle = from[n / 2], last = from[n - 1];
     to[0] = first;
@@ -351,22 +357,13 @@ inline bool SameName(const std::string& a, const std::string& b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
   const char *x = a.data(), *y = b.data();
-  if (n >= 8 && n <= 16) {
-    std::uint64_t x0, x1, y0, y1;
-    std::memcpy(&x0, x, 8);
-    std::memcpy(&x1, x + n - 8, 8);
-    std::memcpy(&y0, y, 8);
-    std::memcpy(&y1, y + n - 8, 8);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
-  if (n >= 4 && n < 8) {
-    std::uint32_t x0, x1, y0, y1;
-    std::memcpy(&x0, x, 4);
-    std::memcpy(&x1, x + n - 4, 4);
-    std::memcpy(&y0, y, 4);
-    std::memcpy(&y1, y + n - 4, 4);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
+  const auto same = [&](auto word) {
+    using Word = decltype(word);
+    const Ends<Word> p(x, n), q(y, n);
+    return ((p.head ^ q.head) | (p.tail ^ q.tail)) == 0;
+  };
+  if (n >= 8 && n <= 16) return same(std::uint64_t{});
+  if (n >= 4 && n < 8) return same(std::uint32_t{});
   return std::memcmp(x, y, n) == 0;
 }
 

@@ -9,6 +9,11 @@ namespace {
 // Cells of at least a quarter of the combat range: in a crowd the nearest enemy lies a few cells
 // away, and the rings beyond are not searched.
 constexpr std::int32_t CellsPerRange = 4;
+
+// How far p lies from the cells' span that starts at `start` and is `cell` wide: 0 inside it.
+std::int64_t Gap(std::int64_t start, std::int64_t cell, std::int64_t p) {
+  return std::max<std::int64_t>({start - p, p - (start + cell - 1), 0});
+}
 }  // namespace
 
 void Battlefield::Reset() {
@@ -248,14 +253,10 @@ void Battlefield::Search(std::int32_t s) {
       }
       // The cells of the ring: all of its top and bottom rows, the two ends of the others.
       for (std::int64_t r = std::max(cy - ring, r0); r <= std::min(cy + ring, r1); ++r) {
-        const std::int64_t top = minY_ + r * cell;
-        const std::int64_t gy = std::max<std::int64_t>({top - at.y, at.y - (top + cell - 1), 0});
+        const std::int64_t gy = Gap(minY_ + r * cell, cell, at.y);
         if (gy * gy > bestD2) continue;
         auto scan = [&](std::int64_t c) {
-          // The nearest the cell comes to the spot.
-          const std::int64_t left = minX_ + c * cell;
-          const std::int64_t gx =
-              std::max<std::int64_t>({left - at.x, at.x - (left + cell - 1), 0});
+          const std::int64_t gx = Gap(minX_ + c * cell, cell, at.x);
           if (gx * gx + gy * gy > bestD2) return;
           for (std::int32_t q = rowsOfSlot[r * columns_ + c]; q >= 0;) {
             const Place& e = places_[static_cast<std::size_t>(q)];
@@ -295,13 +296,11 @@ void Battlefield::QueueThoseItDraws(std::int32_t s) {
     const std::int32_t* rowsOfSlot = cells_.data() + slot * rows_ * columns_;
     for (std::int64_t r = std::max<std::int64_t>(cy - reachCells, 0);
          r <= std::min<std::int64_t>(cy + reachCells, rows_ - 1); ++r) {
-      const std::int64_t top = minY_ + r * cell;
-      const std::int64_t gy = std::max<std::int64_t>({top - c.y, c.y - (top + cell - 1), 0});
+      const std::int64_t gy = Gap(minY_ + r * cell, cell, c.y);
       if (gy * gy > range2) continue;
       for (std::int64_t col = std::max<std::int64_t>(cx - reachCells, 0);
            col <= std::min<std::int64_t>(cx + reachCells, columns_ - 1); ++col) {
-        const std::int64_t left = minX_ + col * cell;
-        const std::int64_t gx = std::max<std::int64_t>({left - c.x, c.x - (left + cell - 1), 0});
+        const std::int64_t gx = Gap(minX_ + col * cell, cell, c.x);
         if (gx * gx + gy * gy > range2) continue;
         for (std::int32_t q = rowsOfSlot[r * columns_ + col]; q >= 0;) {
           const Place& e = places_[static_cast<std::size_t>(q)];

@@ -16,9 +16,8 @@
 //   select N           clicks line N of List1
 //   dblclick TARGET    double-clicks a command label (Label2 to Label5) or, as "line N", line N
 //                      of List1: press, release, the double-click press, release
-//   key KEY            presses and releases Tab, Shift+Tab, Enter, Escape, Up or Down on the
-//   keyboard
-//                      (system input, which reaches the window that has the keyboard focus)
+//   key KEY            presses and releases Tab, Shift+Tab, Enter, Escape, Up or Down (system
+//                      input, which reaches the window that has the keyboard focus)
 //   focus CONTROL      the keyboard focus is in List1 or Text1, or comes there (keys are handled
 //                      in order, so this also waits for the keys before it)
 //   hover LABEL        moves the mouse over a command label; `bare`: over the bare window
@@ -514,8 +513,6 @@ class Driver {
     Fail("List1 shows [" + shown + "]");
   }
 
-  // TTM_GETTEXT over a block in Player's own memory, as the tool tip window reads its pointer
-  // there.
   // Player makes its tool tips once the window has painted.
   HWND ToolTipWindow() {
     HWND tips = nullptr;
@@ -532,6 +529,8 @@ class Driver {
     return tips;
   }
 
+  // TTM_GETTEXT over a block in Player's own memory, as the tool tip window reads its pointer
+  // there.
   std::wstring ToolTip(HWND control) {
     HWND tips = ToolTipWindow();
     constexpr std::size_t Chars = 1024;
