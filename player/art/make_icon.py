@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes player.ico, Player.exe's icon, from the art's icon-16/32/48.png (player/app/art).
+"""Makes player.ico, Player.exe's icon, from the icon-16/32/48.png beside it.
 
 Run it from anywhere after the art changes; it rewrites player.ico beside itself. The images are
 stored as 32-bit bitmaps with an AND mask, not as PNG data, so that every version of Windows (and
@@ -12,7 +12,7 @@ import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ART = os.path.join(HERE, "..", "app", "art")
+ART = HERE
 
 
 def read_png(path):
