@@ -6,7 +6,9 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 
 add_executable(player_startup_minimal ${CMAKE_CURRENT_LIST_DIR}/player_startup_minimal.cpp)
 target_link_libraries(player_startup_minimal PRIVATE Qt6::Widgets)
-target_include_directories(player_startup_minimal PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# Player's design fonts, header-only: the yardstick links nothing of Player.
+target_include_directories(player_startup_minimal PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+  ${PROJECT_SOURCE_DIR}/player/core)
 
 add_executable(player_startup_bench ${CMAKE_CURRENT_LIST_DIR}/player_startup_bench.cpp)
 target_link_libraries(player_startup_bench PRIVATE player_frm Qt6::Test benchmark::benchmark X11::X11)

@@ -9,12 +9,14 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "window_design.h"
+
 namespace player_app {
 
 // Font sizes are points at the design's 96 pixels per inch, so that the captions keep fitting
 // the fixed pixel layout whatever the screen's own resolution.
 constexpr int PixelsOfPoints(int points) {
-  return points * 96 / 72;
+  return points * player::design::DesignDpi / 72;
 }
 
 // `faces` and then the usual Simplified Chinese faces, in the order they are wanted.
@@ -62,14 +64,20 @@ inline QFont DesignFont(QStringList faces, int points) {
   return font;
 }
 
-// Label1's font: "隶书" 24 pt.
-inline QFont HeadingFont() {
-  return DesignFont({QStringLiteral("隶书"), QStringLiteral("LiSu")}, 24);
+inline QFont DesignFont(const player::design::Font& font) {
+  QStringList faces{QString::fromUtf8(font.face)};
+  if (font.alias) faces << QString::fromUtf8(font.alias);
+  return DesignFont(std::move(faces), font.points);
 }
 
-// The font of the list, the text box and the command labels: "宋体" 12 pt.
+// Label1's font.
+inline QFont HeadingFont() {
+  return DesignFont(player::design::HeadingFont);
+}
+
+// The font of the list, the text box and the command labels.
 inline QFont SongFont() {
-  return DesignFont({QStringLiteral("宋体")}, 12);
+  return DesignFont(player::design::SongFont);
 }
 
 }  // namespace player_app

@@ -22,18 +22,16 @@ namespace {
 
 using player::CommandLabel;
 
-// The design is laid out in twips, 15 to a pixel.
-constexpr int TwipsPerPixel = 15;
-QRect Twips(int left, int top, int width, int height) {
-  auto px = [](int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; };
-  return QRect(px(left), px(top), px(width), px(height));
+namespace design = player::design;
+
+QRect Twips(const design::Place& place) {
+  auto px = [](int twips) { return (twips + design::TwipsPerPixel / 2) / design::TwipsPerPixel; };
+  return QRect(px(place.left), px(place.top), px(place.width), px(place.height));
 }
 
-QColor Rgb(int r, int g, int b) {
-  return QColor(r, g, b);
+QColor Colour(design::Rgb rgb) {
+  return QColor(rgb.red, rgb.green, rgb.blue);
 }
-const QColor LabelBack = Rgb(176, 160, 112);
-const QColor LabelInk = Rgb(64, 32, 32);
 
 void SetColours(QWidget* w, QPalette::ColorRole backRole, QColor back, QPalette::ColorRole inkRole,
                 QColor ink) {
@@ -43,24 +41,29 @@ void SetColours(QWidget* w, QPalette::ColorRole backRole, QColor back, QPalette:
   w->setPalette(p);
 }
 
-QLabel* MakeCommandLabel(QWidget* parent, const char* name, const QString& caption, QRect where,
-                         const QFont& font) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(where);
+QLabel* MakeCommandLabel(QWidget* parent, const design::Control& d, const QFont& font) {
+  auto* label = new QLabel(QString::fromUtf8(d.caption), parent);
+  label->setObjectName(QString::fromLatin1(d.name));
+  label->setGeometry(Twips(d.place));
   label->setFont(font);
   label->setAlignment(Qt::AlignCenter);
   label->setFrameStyle(QFrame::Box | QFrame::Plain);
   label->setLineWidth(1);
-  SetColours(label, QPalette::Window, LabelBack, QPalette::WindowText, LabelInk);
+  SetColours(label, QPalette::Window, Colour(d.back), QPalette::WindowText, Colour(d.ink));
   label->setAutoFillBackground(true);
   label->setMouseTracking(true);
   label->setFocusPolicy(Qt::NoFocus);
+  if (d.toolTip) label->setToolTip(QString::fromUtf8(d.toolTip));
   return label;
 }
 
 QString Q(const std::string& utf8) {
   return QString::fromStdString(utf8);
+}
+
+player::WindowController::MouseButton ButtonOf(const QMouseEvent* mouse) {
+  return mouse->button() == Qt::LeftButton ? player::WindowController::MouseButton::Left
+                                           : player::WindowController::MouseButton::Other;
 }
 
 // Made at build time from background.bmp (art/background_pixels.cpp): width, height, then the
@@ -88,10 +91,10 @@ QImage LoadBackground() {
 frmPlayer::frmPlayer(std::filesystem::path folder, QWidget* parent)
     : QWidget(parent), background_(LoadBackground()) {
   setObjectName(QStringLiteral("frmPlayer"));
-  setWindowTitle(QStringLiteral("Player"));
+  setWindowTitle(QString::fromUtf8(design::WindowTitle));
   // A tool window stays out of the task bar; without a frame it cannot be moved or resized.
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-  setFixedSize(Twips(0, 0, 6270, 5775).size());
+  setFixedSize(Twips(design::WindowPlace).size());
   setMouseTracking(true);
   // The picture covers the whole window, so Qt need not fill it with the palette's colour first.
   setAttribute(Qt::WA_OpaquePaintEvent, QRect(QPoint(), background_.size()).contains(rect()));
@@ -101,47 +104,44 @@ frmPlayer::frmPlayer(std::filesystem::path folder, QWidget* parent)
   // asks for the system's default face, which start-up would load for no visible text.
   setFont(song);
 
-  Label1 = new QLabel(QStringLiteral("玩 家 姓 名"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1 = new QLabel(QString::fromUtf8(design::Label1.caption), this);
+  Label1->setObjectName(QString::fromLatin1(design::Label1.name));
   Label1->setFont(player_app::HeadingFont());
   QPalette heading = Label1->palette();
-  heading.setColor(QPalette::WindowText, Rgb(56, 21, 3));
+  heading.setColor(QPalette::WindowText, Colour(design::Label1.ink));
   Label1->setPalette(heading);  // no background of its own: the picture shows through
-  Label1->move(Twips(1815, 240, 0, 0).topLeft());
+  Label1->move(Twips(design::Label1.place).topLeft());
   Label1->adjustSize();  // sized to its caption
 
   List1 = new QListWidget(this);
-  List1->setObjectName(QStringLiteral("List1"));
-  List1->setGeometry(Twips(260, 840, 5750, 3150));
+  List1->setObjectName(QString::fromLatin1(design::List1.name));
+  List1->setGeometry(Twips(design::List1.place));
   List1->setFont(song);
   List1->setSelectionMode(QAbstractItemView::SingleSelection);
   List1->setSortingEnabled(false);
   // Every line is one line of the same font: one line's size stands for all, so showing 51 names
   // does not lay out each of them first.
   List1->setUniformItemSizes(true);
-  SetColours(List1, QPalette::Base, Rgb(176, 160, 112), QPalette::Text, Rgb(255, 255, 128));
-  List1->setToolTip(QStringLiteral("现有玩家列表"));
+  SetColours(List1, QPalette::Base, Colour(design::List1.back), QPalette::Text,
+             Colour(design::List1.ink));
+  List1->setToolTip(QString::fromUtf8(design::List1.toolTip));
   // Fusion fills the scroll bar's groove with a gradient in one call, which Qt would hand to a
   // pool of threads (PaintInBands).
   List1->verticalScrollBar()->installEventFilter(this);
 
   Text1 = new QLineEdit(this);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setGeometry(Twips(260, 4320, 5750, 375));
+  Text1->setObjectName(QString::fromLatin1(design::Text1.name));
+  Text1->setGeometry(Twips(design::Text1.place));
   Text1->setFont(song);
   Text1->setMaxLength(std::numeric_limits<int>::max());
-  SetColours(Text1, QPalette::Base, Rgb(224, 192, 144), QPalette::Text, Rgb(255, 255, 0));
-  Text1->setToolTip(QStringLiteral("输入要新增修改的玩家姓名"));
+  SetColours(Text1, QPalette::Base, Colour(design::Text1.back), QPalette::Text,
+             Colour(design::Text1.ink));
+  Text1->setToolTip(QString::fromUtf8(design::Text1.toolTip));
 
-  Label2 =
-      MakeCommandLabel(this, "Label2", QStringLiteral("新  增"), Twips(260, 5040, 1005, 300), song);
-  Label2->setToolTip(QStringLiteral("新增玩家"));
-  Label3 = MakeCommandLabel(this, "Label3", QStringLiteral("修  改"), Twips(1841, 5040, 1005, 300),
-                            song);
-  Label4 = MakeCommandLabel(this, "Label4", QStringLiteral("删  除"), Twips(3422, 5040, 1005, 300),
-                            song);
-  Label5 = MakeCommandLabel(this, "Label5", QStringLiteral("退  出"), Twips(5005, 5040, 1005, 300),
-                            song);
+  Label2 = MakeCommandLabel(this, design::Label2, song);
+  Label3 = MakeCommandLabel(this, design::Label3, song);
+  Label4 = MakeCommandLabel(this, design::Label4, song);
+  Label5 = MakeCommandLabel(this, design::Label5, song);
   for (QLabel* label : {Label2, Label3, Label4, Label5}) label->installEventFilter(this);
 
   setTabOrder(List1, Text1);
@@ -271,21 +271,15 @@ bool frmPlayer::eventFilter(QObject* watched, QEvent* event) {
                                   static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton);
       return true;  // a move over a label is not a move over the bare window
     case QEvent::MouseButtonPress:
-      controller_->LabelMouseDown(label);
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) pressed_ = label;
-      return true;
     case QEvent::MouseButtonDblClick:
-      // The second press of a double click is a press, but it makes no second click.
-      controller_->LabelMouseDown(label);
-      pressed_ = CommandLabel::None;
+      controller_->LabelButtonDown(label, ButtonOf(static_cast<QMouseEvent*>(event)),
+                                   event->type() == QEvent::MouseButtonDblClick);
       return true;
     case QEvent::MouseButtonRelease: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
-      const bool click =
-          mouse->button() == Qt::LeftButton && pressed_ == label &&
-          static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
-      if (mouse->button() == Qt::LeftButton) pressed_ = CommandLabel::None;
-      if (click) controller_->LabelClicked(label);
+      controller_->LabelButtonUp(
+          label, ButtonOf(mouse),
+          static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()));
       return true;
     }
     default:

@@ -69,7 +69,6 @@ class frmPlayer : public QWidget, public player::WindowView {
 
   QImage background_;
   std::unique_ptr<player::WindowController> controller_;
-  player::CommandLabel pressed_ = player::CommandLabel::None;
   bool showingLines_ = false;
   bool iconSet_ = false;
   bool paintingBands_ = false;

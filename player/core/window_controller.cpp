@@ -250,6 +250,23 @@ void WindowController::LabelMouseDown(CommandLabel label) {
   if (label != CommandLabel::None) view_.SetLabelLook(label, LabelLook::Normal);
 }
 
+void WindowController::LabelButtonDown(CommandLabel label, MouseButton button,
+                                       bool secondOfDouble) {
+  LabelMouseDown(label);
+  if (button == MouseButton::Left) pressed_ = secondOfDouble ? CommandLabel::None : label;
+}
+
+void WindowController::LabelButtonUp(CommandLabel label, MouseButton button, bool inside) {
+  if (button != MouseButton::Left) return;
+  const bool click = label != CommandLabel::None && pressed_ == label && inside;
+  pressed_ = CommandLabel::None;
+  if (click) LabelClicked(label);
+}
+
+void WindowController::LabelPressLost() {
+  pressed_ = CommandLabel::None;
+}
+
 void WindowController::WindowMouseMove() {
   if (hoverLabel_ == CommandLabel::None) return;
   view_.SetLabelLook(hoverLabel_, LabelLook::Normal);

@@ -31,6 +31,17 @@ class WindowController {
 
   void LabelMouseMove(CommandLabel label, bool buttonHeld);
   void LabelMouseDown(CommandLabel label);
+
+  // Mouse buttons on the command labels, as the front ends forward them; from these the
+  // controller tells a click: a left press and its release on the same label, the pointer still
+  // on it. A button down also ends the hover look (LabelMouseDown).
+  enum class MouseButton { Left, Other };
+  // `secondOfDouble`: the second press of a double click, which makes no second click.
+  void LabelButtonDown(CommandLabel label, MouseButton button, bool secondOfDouble = false);
+  // The release reaches the label that had the press; `inside` when the pointer is still on it.
+  void LabelButtonUp(CommandLabel label, MouseButton button, bool inside);
+  // The label lost the mouse to another window: the press makes no click.
+  void LabelPressLost();
   // The mouse moved over the window where no control covers it.
   void WindowMouseMove();
 
@@ -69,6 +80,7 @@ class WindowController {
   GameCodeTable codes_{};
   std::optional<CharacterMap> characters_;
   CommandLabel hoverLabel_ = CommandLabel::None;
+  CommandLabel pressed_ = CommandLabel::None;  // the label a left press began on
 };
 
 }  // namespace player

@@ -8,24 +8,27 @@
 #include <utility>
 
 #include "resources.h"
+#include "window_design.h"
 
 namespace {
 
 using player::CommandLabel;
 using player::LabelLook;
 
-// The design is laid out in twips, 1440 to an inch: 15 to a pixel at 96 pixels an inch.
-constexpr int TwipsPerInch = 1440;
-constexpr int PointsPerInch = 72;
-constexpr int DesignDpi = 96;  // the resolution the background picture is drawn for
+namespace design = player::design;
 
-constexpr COLORREF HeadingInk = RGB(56, 21, 3);
-constexpr COLORREF ListBack = RGB(176, 160, 112);
-constexpr COLORREF ListInk = RGB(255, 255, 128);
-constexpr COLORREF TextBack = RGB(224, 192, 144);
-constexpr COLORREF TextInk = RGB(255, 255, 0);
-constexpr COLORREF LabelBack = RGB(176, 160, 112);
-constexpr COLORREF LabelInk = RGB(64, 32, 32);
+constexpr int PointsPerInch = 72;
+
+constexpr COLORREF Colour(design::Rgb rgb) {
+  return RGB(rgb.red, rgb.green, rgb.blue);
+}
+constexpr COLORREF HeadingInk = Colour(design::Label1.ink);
+constexpr COLORREF ListBack = Colour(design::List1.back);
+constexpr COLORREF ListInk = Colour(design::List1.ink);
+constexpr COLORREF TextBack = Colour(design::Text1.back);
+constexpr COLORREF TextInk = Colour(design::Text1.ink);
+constexpr COLORREF LabelBack = Colour(design::LabelBack);
+constexpr COLORREF LabelInk = Colour(design::LabelInk);
 
 // Chinese faces tried, in order, after the design's own where that is not installed.
 constexpr const wchar_t* SongFaces[] = {
@@ -96,11 +99,14 @@ std::wstring ChineseFace(HDC dc, std::initializer_list<const wchar_t*> preferred
   return found[0] ? std::wstring(found) : std::wstring(*preferred.begin());
 }
 
-HFONT ChineseFont(HDC dc, std::initializer_list<const wchar_t*> preferred, int points, int dpi) {
-  const std::wstring face = ChineseFace(dc, preferred);
-  return ::CreateFontW(-::MulDiv(points, dpi, PointsPerInch), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+HFONT ChineseFont(HDC dc, const design::Font& font, int dpi) {
+  const std::wstring face = Wide(font.face);
+  const std::wstring alias = font.alias ? Wide(font.alias) : std::wstring();
+  const std::wstring chosen =
+      font.alias ? ChineseFace(dc, {face.c_str(), alias.c_str()}) : ChineseFace(dc, {face.c_str()});
+  return ::CreateFontW(-::MulDiv(font.points, dpi, PointsPerInch), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                        FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, chosen.c_str());
 }
 
 }  // namespace
@@ -139,7 +145,7 @@ constexpr int TextId = 111;
 }  // namespace
 
 int frmPlayer::Px(int twips) const {
-  return ::MulDiv(twips, dpi_, TwipsPerInch);
+  return ::MulDiv(twips, dpi_, design::TwipsPerInch);
 }
 
 // The picture from the window's top-left corner, at the screen's resolution, into `dc` whose
@@ -148,8 +154,8 @@ void frmPlayer::DrawPicture(HDC dc, POINT origin) const {
   const BITMAPINFOHEADER& p = picture_.info->bmiHeader;
   const int height = p.biHeight < 0 ? -p.biHeight : p.biHeight;
   ::SetStretchBltMode(dc, COLORONCOLOR);
-  ::StretchDIBits(dc, -origin.x, -origin.y, ::MulDiv(p.biWidth, dpi_, DesignDpi),
-                  ::MulDiv(height, dpi_, DesignDpi), 0, 0, p.biWidth, height, picture_.bits,
+  ::StretchDIBits(dc, -origin.x, -origin.y, ::MulDiv(p.biWidth, dpi_, design::DesignDpi),
+                  ::MulDiv(height, dpi_, design::DesignDpi), 0, 0, p.biWidth, height, picture_.bits,
                   picture_.info, DIB_RGB_COLORS, SRCCOPY);
 }
 
@@ -172,16 +178,17 @@ frmPlayer::frmPlayer(HINSTANCE instance, std::filesystem::path folder) : instanc
   wc.lpszClassName = ClassName;
   ::RegisterClassExW(&wc);
 
-  const int width = Px(6270);
-  const int height = Px(5775);
+  const int width = Px(design::WindowPlace.width);
+  const int height = Px(design::WindowPlace.height);
   RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int left = work.left + (work.right - work.left - width) / 2;
   const int top = work.top + (work.bottom - work.top - height) / 2;
   // A tool window stays out of the task bar; a popup has no frame, so it cannot be moved or
   // resized. Children are clipped: every control paints its own background.
-  ::CreateWindowExW(WS_EX_TOOLWINDOW, ClassName, L"Player", WS_POPUP | WS_CLIPCHILDREN, left, top,
-                    width, height, nullptr, nullptr, instance, this);
+  ::CreateWindowExW(WS_EX_TOOLWINDOW, ClassName, Wide(design::WindowTitle).c_str(),
+                    WS_POPUP | WS_CLIPCHILDREN, left, top, width, height, nullptr, nullptr,
+                    instance, this);
   if (!hwnd_) return;
   CreateControls();
   controller_ = std::make_unique<player::WindowController>(*this, std::move(folder));
@@ -200,49 +207,54 @@ frmPlayer::~frmPlayer() {
 
 void frmPlayer::CreateControls() {
   HDC dc = ::GetDC(hwnd_);
-  song_ = ChineseFont(dc, {L"宋体"}, 12, dpi_);
-  heading_ = ChineseFont(dc, {L"隶书", L"LiSu"}, 24, dpi_);
+  song_ = ChineseFont(dc, design::SongFont, dpi_);
+  heading_ = ChineseFont(dc, design::HeadingFont, dpi_);
 
-  const auto child = [this](const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle,
-                            int left, int top, int width, int height, int id, HFONT font) {
+  const auto child = [this](const wchar_t* cls, const design::Control& d, DWORD style,
+                            DWORD exStyle, int id, HFONT font) {
+    const design::Place& at = d.place;
     HWND w = ::CreateWindowExW(
-        exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, Px(left), Px(top), Px(width), Px(height),
-        hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+        exStyle, cls, d.caption ? Wide(d.caption).c_str() : L"", WS_CHILD | WS_VISIBLE | style,
+        Px(at.left), Px(at.top), Px(at.width), Px(at.height), hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return w;
   };
 
   // The heading, sized to its caption; the picture shows through its background.
-  const wchar_t* heading = L"玩 家 姓 名";
-  Label1 = child(L"STATIC", heading, SS_LEFT | SS_NOPREFIX, 0, 1815, 240, 2640, 495, LabelId + 1,
-                 heading_);
+  const std::wstring heading = Wide(design::Label1.caption);
+  Label1 = child(L"STATIC", design::Label1, SS_LEFT | SS_NOPREFIX, 0, LabelId + 1, heading_);
   HGDIOBJ old = ::SelectObject(dc, heading_);
   SIZE extent{};
-  ::GetTextExtentPoint32W(dc, heading, static_cast<int>(std::wcslen(heading)), &extent);
+  ::GetTextExtentPoint32W(dc, heading.c_str(), static_cast<int>(heading.size()), &extent);
   ::SelectObject(dc, old);
   ::ReleaseDC(hwnd_, dc);
   ::SetWindowPos(Label1, nullptr, 0, 0, extent.cx, extent.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  List1 = child(L"LISTBOX", L"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
-                WS_EX_CLIENTEDGE, 260, 840, 5750, 3150, ListId, song_);
-  Text1 = child(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 260, 4320, 5750, 375,
-                TextId, song_);
+  List1 =
+      child(L"LISTBOX", design::List1, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+            WS_EX_CLIENTEDGE, ListId, song_);
+  Text1 =
+      child(L"EDIT", design::Text1, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, TextId, song_);
   ::SendMessageW(Text1, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the control can hold
 
   // Command labels: bordered, centred; SS_NOTIFY lets them see the mouse. They never take the
   // focus, so the commands are reached with the mouse only.
   const DWORD command = SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | SS_NOTIFY | WS_BORDER;
-  Label2 = child(L"STATIC", L"新  增", command, 0, 260, 5040, 1005, 300, LabelId + 2, song_);
-  Label3 = child(L"STATIC", L"修  改", command, 0, 1841, 5040, 1005, 300, LabelId + 3, song_);
-  Label4 = child(L"STATIC", L"删  除", command, 0, 3422, 5040, 1005, 300, LabelId + 4, song_);
-  Label5 = child(L"STATIC", L"退  出", command, 0, 5005, 5040, 1005, 300, LabelId + 5, song_);
+  Label2 = child(L"STATIC", design::Label2, command, 0, LabelId + 2, song_);
+  Label3 = child(L"STATIC", design::Label3, command, 0, LabelId + 3, song_);
+  Label4 = child(L"STATIC", design::Label4, command, 0, LabelId + 4, song_);
+  Label5 = child(L"STATIC", design::Label5, command, 0, LabelId + 5, song_);
   for (HWND label : {Label2, Label3, Label4, Label5}) {
     staticProc_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
         label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frmPlayer::LabelProc)));
   }
 
-  labelTips_[static_cast<int>(CommandLabel::Add)] = L"新增玩家";
+  for (CommandLabel label : design::CommandLabels) {
+    const char* tip = design::CommandLabelDesign(label)->toolTip;
+    if (tip) labelTips_[static_cast<int>(label)] = Wide(tip);
+  }
 }
 
 // What the window does not show is made once it has painted: its icon (which shows only where
@@ -271,10 +283,9 @@ void frmPlayer::AfterFirstPaint() {
                             CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
   // The system's tip font may lack Chinese characters; the window's own has them.
   ::SendMessageW(tips_, WM_SETFONT, reinterpret_cast<WPARAM>(song_), FALSE);
-  AddToolTip(List1, L"现有玩家列表");
-  AddToolTip(Text1, L"输入要新增修改的玩家姓名");
-  for (CommandLabel label :
-       {CommandLabel::Add, CommandLabel::Modify, CommandLabel::Delete, CommandLabel::Exit}) {
+  AddToolTip(List1, Wide(design::List1.toolTip).c_str());
+  AddToolTip(Text1, Wide(design::Text1.toolTip).c_str());
+  for (CommandLabel label : design::CommandLabels) {
     AddToolTip(LabelWindow(label), labelTips_[static_cast<int>(label)].c_str());
   }
 }
@@ -476,6 +487,7 @@ LRESULT CALLBACK frmPlayer::LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 }
 
 LRESULT frmPlayer::OnLabelMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  using Button = player::WindowController::MouseButton;
   const CommandLabel label = CommandOf(hwnd);
   switch (msg) {
     case WM_MOUSEMOVE: {
@@ -484,14 +496,9 @@ LRESULT frmPlayer::OnLabelMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;  // a move over a label is not a move over the bare window
     }
     case WM_LBUTTONDOWN:
-      controller_->LabelMouseDown(label);
-      pressed_ = label;
-      ::SetCapture(hwnd);
-      return 0;
     case WM_LBUTTONDBLCLK:
-      // The second press of a double click is a press, but it makes no second click.
-      controller_->LabelMouseDown(label);
-      pressed_ = CommandLabel::None;
+      controller_->LabelButtonDown(label, Button::Left, msg == WM_LBUTTONDBLCLK);
+      if (msg == WM_LBUTTONDOWN) ::SetCapture(hwnd);
       return 0;
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -499,20 +506,22 @@ LRESULT frmPlayer::OnLabelMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
     case WM_XBUTTONDBLCLK:
-      controller_->LabelMouseDown(label);
+      controller_->LabelButtonDown(label, Button::Other);
       return 0;
     case WM_LBUTTONUP: {
-      const bool wasPressed = pressed_ == label;
-      pressed_ = CommandLabel::None;
-      if (::GetCapture() == hwnd) ::ReleaseCapture();
       RECT inside;
       ::GetClientRect(hwnd, &inside);
       const POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-      if (wasPressed && ::PtInRect(&inside, at)) controller_->LabelClicked(label);
+      // Letting the mouse go sends WM_CAPTURECHANGED at once, which is no lost press.
+      releasingCapture_ = true;
+      if (::GetCapture() == hwnd) ::ReleaseCapture();
+      releasingCapture_ = false;
+      controller_->LabelButtonUp(label, Button::Left, ::PtInRect(&inside, at) != 0);
       return 0;
     }
     case WM_CAPTURECHANGED:
-      pressed_ = CommandLabel::None;  // a press that lost the mouse makes no click
+      // A press that lost the mouse to another window makes no click.
+      if (!releasingCapture_) controller_->LabelPressLost();
       return 0;
     default:
       return ::CallWindowProcW(staticProc_, hwnd, msg, wp, lp);

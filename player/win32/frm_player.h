@@ -89,7 +89,7 @@ class frmPlayer : public player::WindowView {
   player::LabelLook looks_[5] = {};
   std::wstring labelTips_[5];  // the command labels' tool tips, by CommandLabel
   bool afterPaintAsked_ = false;
-  player::CommandLabel pressed_ = player::CommandLabel::None;
   bool showingLines_ = false;
+  bool releasingCapture_ = false;  // in WM_LBUTTONUP, while the label lets the mouse go
   std::unique_ptr<player::WindowController> controller_;
 };

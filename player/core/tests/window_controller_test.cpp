@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -762,6 +763,91 @@ TEST_F(WindowControllerTest, OnlyOneLabelShowsTheHoverLook) {
   EXPECT_EQ(Look(CommandLabel::Add), LabelLook::Normal);
   EXPECT_EQ(Look(CommandLabel::Modify), LabelLook::Hover);
   EXPECT_EQ(controller_.HoverLabel(), CommandLabel::Modify);
+}
+
+// --- clicks on the command labels ------------------------------------------------------------
+
+// One mouse event on a label, as a front end forwards it.
+struct MouseStep {
+  enum Kind { Down, DoubleDown, Up, UpOutside, Lost } kind;
+  CommandLabel label = CommandLabel::Exit;
+  WindowController::MouseButton button = WindowController::MouseButton::Left;
+};
+
+struct ClickCase {
+  const char* name;
+  std::vector<MouseStep> steps;
+  bool clicked;  // Exit ran: the window closed
+};
+
+class LabelClick : public WindowControllerTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(LabelClick, IsAPressAndItsReleaseOnTheSameLabel) {
+  StartWith("Bob\r\n");
+  for (const MouseStep& step : GetParam().steps) {
+    switch (step.kind) {
+      case MouseStep::Down:
+      case MouseStep::DoubleDown:
+        controller_.LabelButtonDown(step.label, step.button, step.kind == MouseStep::DoubleDown);
+        break;
+      case MouseStep::Up:
+      case MouseStep::UpOutside:
+        controller_.LabelButtonUp(step.label, step.button, step.kind == MouseStep::Up);
+        break;
+      case MouseStep::Lost:
+        controller_.LabelPressLost();
+        break;
+    }
+  }
+  EXPECT_EQ(view_.closed, GetParam().clicked) << GetParam().name;
+  EXPECT_EQ(Look(CommandLabel::Exit), LabelLook::Normal) << GetParam().name;
+}
+
+constexpr auto Right = WindowController::MouseButton::Other;
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowControllerTest, LabelClick,
+    ::testing::Values(
+        ClickCase{"press and release", {{MouseStep::Down}, {MouseStep::Up}}, true},
+        ClickCase{"released off the label", {{MouseStep::Down}, {MouseStep::UpOutside}}, false},
+        ClickCase{"pressed on another label",
+                  {{MouseStep::Down, CommandLabel::Add}, {MouseStep::Up}},
+                  false},
+        ClickCase{"a release alone", {{MouseStep::Up}}, false},
+        ClickCase{"the right button",
+                  {{MouseStep::Down, CommandLabel::Exit, Right},
+                   {MouseStep::Up, CommandLabel::Exit, Right}},
+                  false},
+        ClickCase{"right press within a left one",
+                  {{MouseStep::Down},
+                   {MouseStep::Down, CommandLabel::Exit, Right},
+                   {MouseStep::Up, CommandLabel::Exit, Right},
+                   {MouseStep::Up}},
+                  true},
+        ClickCase{"second press of a double click",
+                  {{MouseStep::Down}, {MouseStep::Up}, {MouseStep::DoubleDown}, {MouseStep::Up}},
+                  true},
+        ClickCase{"double click alone", {{MouseStep::DoubleDown}, {MouseStep::Up}}, false},
+        ClickCase{"press that lost the mouse",
+                  {{MouseStep::Down}, {MouseStep::Lost}, {MouseStep::Up}},
+                  false},
+        ClickCase{"one press, two releases",
+                  {{MouseStep::Down}, {MouseStep::UpOutside}, {MouseStep::Up}},
+                  false}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) {
+      std::string name = info.param.name;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST_F(WindowControllerTest, ClickOnAddRunsTheCommand) {
+  StartWith("Bob\r\n");
+  Type("Ann");
+  controller_.LabelButtonDown(CommandLabel::Add, WindowController::MouseButton::Left);
+  controller_.LabelButtonUp(CommandLabel::Add, WindowController::MouseButton::Left, true);
+  EXPECT_EQ(view_.lines, (Lines{"Ann", "Bob"}));
 }
 
 }  // namespace
