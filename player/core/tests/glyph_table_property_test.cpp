@@ -120,8 +120,8 @@ int ExpectMapAgreesOverTheBmp(const GameCodeTable& codes) {
 }
 
 TEST_F(DemoTable, CharacterMapAgreesWithTheConversionOverTheBmp) {
-  // ASCII but CR and LF, and the 1920 characters of the slots that read back.
-  EXPECT_EQ(ExpectMapAgreesOverTheBmp(codes_), 126 + 1920);
+  // Printable ASCII (space to tilde), and the 1920 characters of the slots that read back.
+  EXPECT_EQ(ExpectMapAgreesOverTheBmp(codes_), 95 + 1920);
 }
 
 // A table that gives every one of the 9216 codes a game code, so that every code the code page
@@ -137,7 +137,7 @@ GameCodeTable EveryCodeOfTheTable() {
 }
 
 TEST(CharacterMap, AgreesWithTheConversionOverTheBmpForEveryCodeOfTheTable) {
-  EXPECT_GT(ExpectMapAgreesOverTheBmp(EveryCodeOfTheTable()), 126 + 7000);
+  EXPECT_GT(ExpectMapAgreesOverTheBmp(EveryCodeOfTheTable()), 95 + 7000);
 }
 
 // Beyond the BMP no code of the table stands for a character, and a conversion may give nothing
