@@ -3,6 +3,7 @@
 // view (TestWindow below); realMessageBoxes checks the boxes the program really shows.
 #include "frm_player.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -555,6 +556,24 @@ class FrmPlayerTest : public QObject {
     QCOMPARE(QString::fromStdString(m.title), QString("错误"));
     QCOMPARE(window_->List1->count(), 51);
     QCOMPARE(ReadFile("players.txt"), file);
+  }
+
+  // The Tab key moves the focus, so a tab comes into a name only by pasting; the refusal names it,
+  // since it would stand invisible in the list.
+  void pastedTabIsRefusedByItsCode() {
+    Open(QByteArray("Bob\r\n"));
+    QApplication::clipboard()->setText("Ann\tBob");
+    QLineEdit* t = window_->Text1;
+    QTest::keyClick(t, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(t->text(), QString("Ann\tBob"));
+    Click(window_->Label2);
+    const WindowMessage m = TakeMessage();
+    QCOMPARE(QString::fromStdString(m.text),
+             QString("对不起，游戏字库不支持“控制字符 U+0009”字，请改用其它汉字。"));
+    QCOMPARE(QString::fromStdString(m.title), QString("字库"));
+    QCOMPARE(Lines(window_->List1), QStringList{"Bob"});
+    QCOMPARE(ReadFile("players.txt"), QByteArray("Bob\r\n"));
   }
 
   // --- modify ---------------------------------------------------------------------------------
