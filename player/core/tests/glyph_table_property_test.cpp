@@ -80,6 +80,18 @@ TEST_F(DemoTable, LongNamesOfReadableSlotsComeBackWhole) {
   }
 }
 
+// The names the README suggests to try with the demo table: they draw and read back, and the
+// one it suggests for the refusal is refused at the character it names.
+TEST_F(DemoTable, NamesTheReadmeSuggestsDraw) {
+  for (const char* name : {"曹操", "李明", "高飞", "陈建国", "Ann"}) {
+    const EncodedName encoded = EncodeName(name, characters_);
+    ASSERT_TRUE(encoded.ok()) << name << " refused at " << encoded.refused;
+    EXPECT_EQ(DecodeName(encoded.bytes, glyphs_), name);
+  }
+  EXPECT_EQ(EncodeName("王五", characters_).refused, "王");
+  EXPECT_EQ(EncodeName("啊", characters_).refused, "啊");
+}
+
 std::string Utf8Of(char32_t c) {
   std::string out;
   if (c < 0x80) {
