@@ -1,5 +1,5 @@
-// The roster of player names and its file players.txt: records of stored bytes, each ended by
-// CR LF, top of the list first.
+// The roster of player names and its file players.txt: records of stored bytes, top of the list
+// first, each written with CR LF behind it.
 #pragma once
 
 #include <array>
