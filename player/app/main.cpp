@@ -1,4 +1,6 @@
 // Player: keeps the roster of player names in players.txt beside the program.
+#include <signal.h>
+
 #include <QApplication>
 #include <filesystem>
 
@@ -7,6 +9,9 @@
 #include "program_folder.h"
 
 int main(int argc, char** argv) {
+  // A write past the file size limit then fails with EFBIG, which the roster reports as a full
+  // disk and cleans up after, instead of the signal ending the program with a file half written.
+  ::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   // Every text of the program is Chinese: its message boxes and tool tips take the design's
   // font too, and no widget loads the system's default face first (QLineEdit lays out its

@@ -269,6 +269,7 @@ Problem ProblemOf(int code) {
       return Problem::ReadOnly;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file size limit (RLIMIT_FSIZE): to the user, no more room
       return Problem::DiskFull;
     case EISDIR:
       return Problem::NotRegular;

@@ -17,7 +17,7 @@ enum class Problem {
   TooLarge,      // larger than the limit given: not read
   NoPermission,  // the system refuses the access
   ReadOnly,      // the file, or the disk it is on, is read-only
-  DiskFull,      // no space (or no room for one more file) left
+  DiskFull,      // no space (or no room for one more file, or past the file size limit) left
   InUse,         // another program holds it open (Windows)
   Other,         // any other failure of the system: see code
 };

@@ -50,8 +50,10 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-bool IsLineBreak(char32_t c) {
-  return c == '\r' || c == '\n';
+// No glyph draws a control character, so a name holding one would show a gap or nothing; CR and
+// LF would also end the record early when the roster is read back.
+bool IsControl(char32_t c) {
+  return c < 0x20 || c == 0x7F;
 }
 
 }  // namespace
@@ -162,7 +164,7 @@ EncodedName EncodeName(std::string_view text, const CharacterMap& characters) {
   bytes.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const Utf8Character c = Utf8CharacterAt(text, at);
-    if (c.ok && c.code < 0x80 && !IsLineBreak(c.code)) {
+    if (c.ok && c.code < 0x80 && !IsControl(c.code)) {
       bytes.push_back(static_cast<char>(c.code));
       at += 1;
       continue;
@@ -192,8 +194,7 @@ EncodedName EncodeNameByConversion(std::string_view text, const GameCodeTable& c
     const auto code = [&](std::size_t i) { return static_cast<unsigned char>(cp.bytes[i]); };
     std::int32_t v = 0;
     if (cp.consumed == character.size() && cp.bytes.size() == 1 && code(0) < 0x80) {
-      // A line break would end the record early when the roster is read back.
-      if (!IsLineBreak(code(0))) {
+      if (!IsControl(code(0))) {
         bytes.push_back(cp.bytes[0]);
         u += character.size();
         continue;

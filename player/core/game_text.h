@@ -73,8 +73,9 @@ struct EncodedName {
   bool ok() const { return refused.empty(); }
 };
 
-// Refuses at the first character that the font lacks, and at CR or LF (a line break would split
-// the record when the roster is read back). Malformed UTF-8 is refused as U+FFFD.
+// Refuses at the first character that the font lacks, and at a control character (below U+0020,
+// and U+007F): no glyph draws one, and CR or LF would split the record when the roster is read
+// back. Malformed UTF-8 is refused as U+FFFD.
 EncodedName EncodeName(std::string_view text, const CharacterMap& characters);
 
 // The same through the code page conversion and the GameCodeTable, one character at a time:

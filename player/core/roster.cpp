@@ -65,21 +65,24 @@ RosterProblem ProblemOfFile(file_io::Problem problem) {
 void ParseRoster(std::string_view fileBytes, const GlyphTable& glyphs, Roster& roster) {
   roster = Roster{};
   std::size_t start = 0;
-  // Bytes behind the last CR belong to no record and are not read.
-  for (std::size_t cr = fileBytes.find('\r'); cr != std::string_view::npos;
-       cr = fileBytes.find('\r', start)) {
-    const std::string_view record = fileBytes.substr(start, cr - start);
-    start = cr + 1;
-    if (start < fileBytes.size() && fileBytes[start] == '\n') ++start;
+  while (start < fileBytes.size()) {
+    std::size_t end = fileBytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = fileBytes.size();
+    const std::string_view record = fileBytes.substr(start, end - start);
+    start = end + 1;
+    if (end < fileBytes.size() && fileBytes[end] == '\r' && start < fileBytes.size() &&
+        fileBytes[start] == '\n') {
+      ++start;
+    }
+    if (record.empty()) continue;  // a blank line
     std::string name = DecodeName(record, glyphs);
-    if (name.empty()) continue;  // blank, or nothing the game code can read
-    if (roster.count < RosterCapacity) {
+    if (!name.empty() && roster.count < RosterCapacity) {
       roster.names[roster.count] = std::move(name);
       roster.records[roster.count] = std::string(record);
       ++roster.count;
     } else {
-      // The roster cannot show these, but they are the user's: they go back into the file.
-      roster.overflow.emplace_back(record);
+      // The list cannot show these, but they are the user's: they go back into the file.
+      roster.unshown.emplace_back(record);
     }
   }
 }
@@ -87,7 +90,7 @@ void ParseRoster(std::string_view fileBytes, const GlyphTable& glyphs, Roster& r
 std::string RosterFileContent(const Roster& roster) {
   std::string content;
   for (int i = 0; i < HeldCount(roster); ++i) content += roster.records[i] + "\r\n";
-  for (const std::string& record : roster.overflow) content += record + "\r\n";
+  for (const std::string& record : roster.unshown) content += record + "\r\n";
   return content;
 }
 

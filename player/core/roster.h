@@ -1,5 +1,5 @@
-// The roster of player names and its file players.txt: records of stored bytes, each ended by
-// CR LF, top of the list first.
+// The roster of player names and its file players.txt: records of stored bytes, top of the list
+// first, each written with CR LF behind it.
 #pragma once
 
 #include <array>
@@ -31,8 +31,10 @@ struct Roster {
   std::array<std::string, RosterCapacity> names;    // as shown, top first (UTF-8)
   std::int16_t count = 0;                           // slots in use
   std::array<std::string, RosterCapacity> records;  // stored bytes, without the line end
-  // Records read beyond the 51st: not shown, written back behind the held ones unchanged.
-  std::vector<std::string> overflow;
+  // Records read that the list does not show, in the order they stood in the file: those with no
+  // readable name and those beyond the 51st. They are the user's, so every rewrite puts them
+  // back, byte for byte, behind the shown ones.
+  std::vector<std::string> unshown;
   // Set when players.txt exists but could not be read: WriteRoster then refuses to replace it,
   // so that a file this program does not understand is never overwritten by an empty roster.
   bool fileUnread = false;
@@ -87,7 +89,11 @@ FileResult ReadRoster(Roster& roster, const std::filesystem::path& folder,
 FileResult WriteRoster(Roster& roster, const std::filesystem::path& folder);
 
 // The reader and writer without the file: the roster (emptied first) from the file's bytes, and
-// the bytes that WriteRoster puts into the file.
+// the bytes that WriteRoster puts into the file. A record ends at a CR, an LF or a CR LF, and the
+// bytes behind the last line end are a record too, so a file another program wrote (LF line ends,
+// no final line end) reads as it looks. A blank record holds nothing and is dropped; every other
+// one is shown or kept in `unshown`. The writer ends each record with CR LF: the shown ones in
+// list order, then the unshown ones.
 void ParseRoster(std::string_view fileBytes, const GlyphTable& glyphs, Roster& roster);
 std::string RosterFileContent(const Roster& roster);
 

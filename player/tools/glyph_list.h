@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game_text.h"
 
@@ -12,6 +13,9 @@ struct GlyphListResult {
   GlyphTable glyphs{};  // slots beyond the list stay zero, which no typed text can reach
   int slotsFilled = 0;
   std::string error;  // what is wrong with the list and where, for a person
+  // One line for each character that Player cannot read back from the slot it was given: the
+  // character, its slot and line, and why. The table is made all the same.
+  std::vector<std::string> warnings;
   bool ok() const { return error.empty(); }
 };
 
@@ -21,5 +25,9 @@ struct GlyphListResult {
 // could never be typed) and may stand only once (the lower of two slots could never be written),
 // and there are at most GlyphSlots of them.
 GlyphListResult GlyphTableFromList(std::string_view list);
+
+// Why Player cannot read back the character that slot `slot` of `glyphs` draws, or empty when it
+// can: a name that holds it is stored and shown again as typed.
+std::string WhyUnreadable(const GlyphTable& glyphs, const CharacterMap& characters, int slot);
 
 }  // namespace player

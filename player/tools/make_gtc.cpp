@@ -35,7 +35,14 @@ int main(int argc, char** argv) {
     std::remove(argv[2]);
     return 1;
   }
+  for (const std::string& warning : table.warnings) {
+    std::cerr << "make-gtc: " << argv[1] << ": warning: " << warning << "\n";
+  }
   std::cout << argv[2] << ": " << table.slotsFilled << " of " << player::GlyphSlots
-            << " glyph slots filled\n";
+            << " glyph slots filled";
+  if (!table.warnings.empty()) {
+    std::cout << ", " << table.warnings.size() << " with a character that Player cannot read back";
+  }
+  std::cout << "\n";
   return 0;
 }

@@ -3,6 +3,7 @@
 // view (TestWindow below); realMessageBoxes checks the boxes the program really shows.
 #include "frm_player.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,9 @@ QByteArray TestGlyphTable() {
 
 const QByteArray Zhang3 = Bytes({0x92, 0xAC, 0x92, 0xAD});  // 张三
 const QByteArray Li4 = Bytes({0x92, 0xAE, 0x92, 0xAF});     // 李四
+// A last record with no line end that shows no name (啊 in plain GB2312): kept, not shown, and
+// given its line end by the next rewrite, so that a test sees whether the file was rewritten.
+const QByteArray Unshown = Bytes({0xB0, 0xA1});
 const QColor LabelBack(176, 160, 112);
 
 // A roster of `count` ASCII names, which any glyph table takes.
@@ -451,7 +455,7 @@ class FrmPlayerTest : public QObject {
     QFETCH(int, size);
     QFETCH(bool, withRoster);
     if (size >= 0) WriteFile("gtc.dat", QByteArray(size, 'x'));
-    if (withRoster) WriteFile("players.txt", "Bob\r\ntail");
+    if (withRoster) WriteFile("players.txt", "Bob\r\n" + Unshown);
     window_ = std::make_unique<TestWindow>(Folder());
     QVERIFY(!window_->Load());
     const WindowMessage m = TakeMessage();
@@ -460,7 +464,7 @@ class FrmPlayerTest : public QObject {
     QCOMPARE(m.buttons, MessageButtons::Ok);
     QVERIFY(!window_->isVisible());
     if (withRoster) {
-      QCOMPARE(ReadFile("players.txt"), QByteArray("Bob\r\ntail"));
+      QCOMPARE(ReadFile("players.txt"), "Bob\r\n" + Unshown);
     } else {
       QVERIFY(!QFile::exists(PathOf("players.txt")));
     }
@@ -505,14 +509,15 @@ class FrmPlayerTest : public QObject {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("message");  // empty: none
-    // The file starts as "Bob\r\nAnn\r\ntail": a rewrite drops the unended last record.
-    const QByteArray untouched("Bob\r\nAnn\r\ntail");
-    QTest::newRow("new name on top")
-        << "张三" << QStringList{"张三", "Bob", "Ann"} << Zhang3 + "\r\nBob\r\nAnn\r\n"
-        << "";
+    // The file starts as "Bob\r\nAnn\r\n" and Unshown.
+    const QByteArray untouched = "Bob\r\nAnn\r\n" + Unshown;
+    QTest::newRow("new name on top") << "张三" << QStringList{"张三", "Bob", "Ann"}
+                                     << Zhang3 + "\r\nBob\r\nAnn\r\n" + Unshown + "\r\n"
+                                     << "";
     QTest::newRow("duplicate ignored") << "Ann" << QStringList{"Bob", "Ann"} << untouched << "";
     QTest::newRow("other case added")
-        << "ann" << QStringList{"ann", "Bob", "Ann"} << QByteArray("ann\r\nBob\r\nAnn\r\n") << "";
+        << "ann" << QStringList{"ann", "Bob", "Ann"} << "ann\r\nBob\r\nAnn\r\n" + Unshown + "\r\n"
+        << "";
     QTest::newRow("empty ignored") << "" << QStringList{"Bob", "Ann"} << untouched << "";
     QTest::newRow("refused character named") << "李王四" << QStringList{"Bob", "Ann"} << untouched
                                              << "对不起，游戏字库不支持“王”字，请改用其它汉字。";
@@ -522,7 +527,7 @@ class FrmPlayerTest : public QObject {
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
-    Open(QByteArray("Bob\r\nAnn\r\ntail"));
+    Open("Bob\r\nAnn\r\n" + Unshown);
     SelectLine(1);
     Type(typed);
     Click(window_->Label2);
@@ -553,6 +558,24 @@ class FrmPlayerTest : public QObject {
     QCOMPARE(ReadFile("players.txt"), file);
   }
 
+  // The Tab key moves the focus, so a tab comes into a name only by pasting; the refusal names it,
+  // since it would stand invisible in the list.
+  void pastedTabIsRefusedByItsCode() {
+    Open(QByteArray("Bob\r\n"));
+    QApplication::clipboard()->setText("Ann\tBob");
+    QLineEdit* t = window_->Text1;
+    QTest::keyClick(t, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(t->text(), QString("Ann\tBob"));
+    Click(window_->Label2);
+    const WindowMessage m = TakeMessage();
+    QCOMPARE(QString::fromStdString(m.text),
+             QString("对不起，游戏字库不支持“控制字符 U+0009”字，请改用其它汉字。"));
+    QCOMPARE(QString::fromStdString(m.title), QString("字库"));
+    QCOMPARE(Lines(window_->List1), QStringList{"Bob"});
+    QCOMPARE(ReadFile("players.txt"), QByteArray("Bob\r\n"));
+  }
+
   // --- modify ---------------------------------------------------------------------------------
 
   void modify_data() {
@@ -560,15 +583,16 @@ class FrmPlayerTest : public QObject {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("message");
-    const QByteArray untouched("Bob\r\nAnn\r\nCid\r\ntail");
-    QTest::newRow("renamed in place")
-        << "李四" << QStringList{"Bob", "李四", "Cid"} << "Bob\r\n" + Li4 + "\r\nCid\r\n"
-        << "";
+    const QByteArray untouched = "Bob\r\nAnn\r\nCid\r\n" + Unshown;
+    QTest::newRow("renamed in place") << "李四" << QStringList{"Bob", "李四", "Cid"}
+                                      << "Bob\r\n" + Li4 + "\r\nCid\r\n" + Unshown + "\r\n"
+                                      << "";
     QTest::newRow("unchanged ignored")
         << "Ann" << QStringList{"Bob", "Ann", "Cid"} << untouched << "";
     QTest::newRow("empty ignored") << "" << QStringList{"Bob", "Ann", "Cid"} << untouched << "";
     QTest::newRow("another line's name accepted")
-        << "Cid" << QStringList{"Bob", "Cid", "Cid"} << QByteArray("Bob\r\nCid\r\nCid\r\n") << "";
+        << "Cid" << QStringList{"Bob", "Cid", "Cid"} << "Bob\r\nCid\r\nCid\r\n" + Unshown + "\r\n"
+        << "";
     QTest::newRow("refused character named")
         << "Ann龘" << QStringList{"Bob", "Ann", "Cid"} << untouched
         << "对不起，游戏字库不支持“龘”字，请改用其它汉字。";
@@ -578,7 +602,7 @@ class FrmPlayerTest : public QObject {
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
-    Open(QByteArray("Bob\r\nAnn\r\nCid\r\ntail"));
+    Open("Bob\r\nAnn\r\nCid\r\n" + Unshown);
     SelectLine(1);
     QCOMPARE(window_->Text1->text(), QString("Ann"));
     Type(typed);
@@ -644,10 +668,10 @@ class FrmPlayerTest : public QObject {
   }
 
   void declinedDeleteRewritesTheFile() {
-    Open(QByteArray("Bob\r\ntail"));
+    Open("Bob\r\n" + Unshown);
     window_->answers.push_back(MessageAnswer::No);
     Click(window_->Label4);
-    QCOMPARE(ReadFile("players.txt"), QByteArray("Bob\r\n"));
+    QCOMPARE(ReadFile("players.txt"), "Bob\r\n" + Unshown + "\r\n");
   }
 
   void deletingTheOnlyLineLeavesNothing() {
@@ -709,8 +733,8 @@ class FrmPlayerTest : public QObject {
     QFETCH(QString, focus);
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    // Any rewrite of the file drops the unended last record.
-    const QByteArray roster("Bob\r\nAnn\r\ntail");
+    // Any rewrite of the file gives the unended last record its line end.
+    const QByteArray roster = "Bob\r\nAnn\r\n" + Unshown;
     Open(roster);
     SelectLine(1);
     Type("Zed");
@@ -815,18 +839,18 @@ class FrmPlayerTest : public QObject {
   // --- exit and the real message boxes --------------------------------------------------------
 
   void exitClosesTheWindow() {
-    Open(QByteArray("Bob\r\ntail"));
+    Open("Bob\r\n" + Unshown);
     QSignalSpy closed(window_.get(), &frmPlayer::Closed);  // main() ends the program on it
     Click(window_->Label5);
     QTRY_VERIFY(!window_->isVisible());
     QCOMPARE(closed.count(), 1);
-    QCOMPARE(ReadFile("players.txt"), QByteArray("Bob\r\ntail"));
+    QCOMPARE(ReadFile("players.txt"), "Bob\r\n" + Unshown);
   }
 
   // The boxes frmPlayer itself shows: modal, no icon, the title, the text and the buttons.
   void realMessageBoxes() {
     WriteFile("gtc.dat", TestGlyphTable());
-    WriteFile("players.txt", "Bob\r\n<b>Ann</b>\r\ntail");
+    WriteFile("players.txt", "Bob\r\n<b>Ann</b>\r\n" + Unshown);
     frmPlayer window(Folder());
     QVERIFY(window.Load());
     window.show();
@@ -870,11 +894,11 @@ class FrmPlayerTest : public QObject {
     QCOMPARE(seen.text, QString("确实要删除“<b>Ann</b>”吗？"));
     QCOMPARE(seen.format, Qt::PlainText);
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(ReadFile("players.txt"), QByteArray("Bob\r\n<b>Ann</b>\r\n"));
+    QCOMPARE(ReadFile("players.txt"), "Bob\r\n<b>Ann</b>\r\n" + Unshown + "\r\n");
 
     answerWith(QMessageBox::Yes, &seen);
     QTest::mouseClick(window.Label4, Qt::LeftButton);
-    QCOMPARE(ReadFile("players.txt"), QByteArray("Bob\r\n"));
+    QCOMPARE(ReadFile("players.txt"), "Bob\r\n" + Unshown + "\r\n");
     QCOMPARE(Lines(window.List1), QStringList{"Bob"});
   }
 };

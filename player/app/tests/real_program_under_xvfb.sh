@@ -4,7 +4,10 @@
 #     type that task bars leave out, centred on the screen; a click on the exit label ends it
 #     with status 0 and leaves players.txt as it was;
 #  2. with no glyph table it shows only the box "错误"; answering it ends the program with a
-#     failure status, and no players.txt is made.
+#     failure status, and no players.txt is made;
+#  3. under a file size limit (RLIMIT_FSIZE) smaller than the new roster, an add is not the end
+#     of the program (SIGXFSZ): it shows the box "错误", players.txt stays as it was and no
+#     players.txt.XXXXXXXX.tmp is left beside it.
 # A screenshot of the first case is left in the working directory (player-xvfb.png).
 # Usage: real_program_under_xvfb.sh PLAYER GTC_DAT
 set -euo pipefail
@@ -33,10 +36,13 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 
-# Starts Player from folder $1 and sets player_pid.
+# Starts Player from folder $1, through the command and arguments that follow if any, and sets
+# player_pid.
 start_player() {
-  cp "$player_exe" "$1/Player"
-  (cd / && exec "$1/Player") &
+  local folder=$1
+  shift
+  cp "$player_exe" "$folder/Player"
+  (cd / && exec "$@" "$folder/Player") &
   player_pid=$!
 }
 # Waits up to 10 s for process $player_pid to end; sets status.
@@ -101,5 +107,30 @@ xdotool windowfocus --sync "$box" key Return
 wait_for_end
 [ "$status" != 0 ] || fail "Player ended with status 0 without a glyph table"
 [ ! -e "$work/bad/players.txt" ] || fail "players.txt was made without a glyph table"
+
+# --- 3. a write past the file size limit ---------------------------------------------------
+mkdir "$work/limit"
+cp "$glyph_file" "$work/limit/gtc.dat"
+printf 'Alice\r\nBob\r\n' >"$work/limit/players.txt"
+start_player "$work/limit" prlimit --fsize=16
+wid=$(window_named Player) || fail "no window called Player was mapped under the size limit"
+info=$(xwininfo -id "$wid")
+left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+# Into Text1 (left 17, top 288, 383 x 25), then a click on the add label (left 17, top 336).
+xdotool mousemove --sync $((left + 17 + 100)) $((top + 288 + 12)) click 1
+xdotool key ctrl+a BackSpace
+xdotool type --delay 20 Carolina
+xdotool mousemove --sync $((left + 17 + 33)) $((top + 336 + 10)) click 1
+box=$(window_named 错误) || fail "no box called 错误 after a write past the size limit"
+kill -0 "$player_pid" 2>/dev/null || fail "Player ended at a write past the size limit"
+[ "$(od -An -c "$work/limit/players.txt" | tr -s ' ')" = "$(printf 'Alice\r\nBob\r\n' |
+  od -An -c | tr -s ' ')" ] || fail "players.txt changed under the size limit"
+left_over=$(cd "$work/limit" && ls -A | grep -v -x -e Player -e gtc.dat -e players.txt || true)
+[ -z "$left_over" ] || fail "left beside players.txt: $left_over"
+xdotool windowfocus --sync "$box" key Return
+xdotool mousemove --sync $((left + 334 + 33)) $((top + 336 + 10)) click 1
+wait_for_end
+[ "$status" = 0 ] || fail "Player ended with status $status after exit under the size limit"
 
 echo "PASS"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "code_page_936.h"
 #include "game_text.h"
@@ -87,17 +88,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   player::Roster roster;
   player::ParseRoster(bytes, glyphs, roster);
   Check(roster.count >= 0 && roster.count <= player::RosterCapacity, "count within capacity");
-  Check(roster.overflow.empty() || roster.count == player::RosterCapacity,
-        "overflow only behind a full roster");
   for (int i = 0; i < roster.count; ++i) {
-    Check(!roster.names[i].empty(), "no empty name is held");
-    Check(roster.records[i].find('\r') == std::string::npos, "no CR inside a record");
+    Check(!roster.names[i].empty(), "no empty name is shown");
+    Check(roster.records[i].find_first_of("\r\n") == std::string::npos,
+          "no line end inside a record");
   }
+  for (const std::string& record : roster.unshown) {
+    Check(!record.empty(), "no blank record is kept");
+    Check(record.find_first_of("\r\n") == std::string::npos, "no line end inside a record");
+    Check(roster.count == player::RosterCapacity || player::DecodeName(record, glyphs).empty(),
+          "a record with a name is unshown only behind a full roster");
+  }
+  // No byte is lost: the records, shown and unshown, are the file's records, each list in the
+  // file's order.
+  std::vector<std::string_view> inFile;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (end > start) inFile.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  std::size_t shown = 0;
+  std::size_t unshown = 0;
+  for (std::string_view record : inFile) {
+    if (shown < static_cast<std::size_t>(roster.count) && roster.records[shown] == record) {
+      ++shown;
+    } else if (unshown < roster.unshown.size() && roster.unshown[unshown] == record) {
+      ++unshown;
+    } else {
+      Check(false, "every record of the file is held, in file order");
+    }
+  }
+  Check(shown == static_cast<std::size_t>(roster.count) && unshown == roster.unshown.size(),
+        "nothing is held that the file does not hold");
   // What the writer puts into the file reads back as the same roster.
   player::Roster reread;
   player::ParseRoster(player::RosterFileContent(roster), glyphs, reread);
   Check(reread.count == roster.count && reread.names == roster.names &&
-            reread.records == roster.records && reread.overflow == roster.overflow,
+            reread.records == roster.records && reread.unshown == roster.unshown,
         "a rewritten roster reads back unchanged");
   return 0;
 }

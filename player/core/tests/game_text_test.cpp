@@ -93,7 +93,7 @@ TEST_F(Codec, EncodesAcceptedNames) {
     std::string bytes;
   } cases[] = {
       {"ascii byte for byte", "abc", "abc"},
-      {"ascii control characters and nul", std::string("a\tb\0", 4), std::string("a\tb\0", 4)},
+      {"printable ascii from space to tilde", " a~", " a~"},
       {"chinese among ascii", "x啊y", "x\x91\xA0y"},
       {"full-width punctuation that a slot holds", "，", "\x8A\xFF"},
       {"empty", "", ""},
@@ -118,6 +118,12 @@ TEST_F(Codec, RefusesTheFirstCharacterTheFontLacks) {
       {"first of several", "a王€丂", "王"},
       {"carriage return", "ab\rc", "\r"},
       {"line feed", "ab\nc", "\n"},
+      // No glyph draws a control character: it would stand invisible in the name.
+      {"tab", "Ann\tBob", "\t"},
+      {"nul", std::string("a\0b", 3), std::string(1, '\0')},
+      {"unit separator, the last below space", "a\x1F", "\x1F"},
+      {"escape before a character the font lacks", "\x1B王", "\x1B"},
+      {"delete", "a\x7F", "\x7F"},
       {"not in the code page at all", "a😀", "😀"},
       {"refused before a later unconvertible one", "王😀", "王"},
       {"malformed utf-8 is named as U+FFFD", "a\xE5\x95", "\xEF\xBF\xBD"},
@@ -125,7 +131,10 @@ TEST_F(Codec, RefusesTheFirstCharacterTheFontLacks) {
       {"slot whose code does not read back", "a挨b", "挨"},
       {"U+FFFD itself", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
       // glibc's conversion takes a tag character and gives nothing for it.
-      {"a character the conversion drops", "a\xF3\xA0\x81\xA0" "b", "\xF3\xA0\x81\xA0"},
+      {"a character the conversion drops",
+       "a\xF3\xA0\x81\xA0"
+       "b",
+       "\xF3\xA0\x81\xA0"},
   };
   for (const auto& c : cases) {
     const EncodedName name = EncodeBothWays(c.text, codes_);

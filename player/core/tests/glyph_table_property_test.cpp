@@ -80,6 +80,18 @@ TEST_F(DemoTable, LongNamesOfReadableSlotsComeBackWhole) {
   }
 }
 
+// The names the README suggests to try with the demo table: they draw and read back, and the
+// one it suggests for the refusal is refused at the character it names.
+TEST_F(DemoTable, NamesTheReadmeSuggestsDraw) {
+  for (const char* name : {"曹操", "李明", "高飞", "陈建国", "Ann"}) {
+    const EncodedName encoded = EncodeName(name, characters_);
+    ASSERT_TRUE(encoded.ok()) << name << " refused at " << encoded.refused;
+    EXPECT_EQ(DecodeName(encoded.bytes, glyphs_), name);
+  }
+  EXPECT_EQ(EncodeName("王五", characters_).refused, "王");
+  EXPECT_EQ(EncodeName("啊", characters_).refused, "啊");
+}
+
 std::string Utf8Of(char32_t c) {
   std::string out;
   if (c < 0x80) {
@@ -120,8 +132,8 @@ int ExpectMapAgreesOverTheBmp(const GameCodeTable& codes) {
 }
 
 TEST_F(DemoTable, CharacterMapAgreesWithTheConversionOverTheBmp) {
-  // ASCII but CR and LF, and the 1920 characters of the slots that read back.
-  EXPECT_EQ(ExpectMapAgreesOverTheBmp(codes_), 126 + 1920);
+  // Printable ASCII (space to tilde), and the 1920 characters of the slots that read back.
+  EXPECT_EQ(ExpectMapAgreesOverTheBmp(codes_), 95 + 1920);
 }
 
 // A table that gives every one of the 9216 codes a game code, so that every code the code page
@@ -137,7 +149,7 @@ GameCodeTable EveryCodeOfTheTable() {
 }
 
 TEST(CharacterMap, AgreesWithTheConversionOverTheBmpForEveryCodeOfTheTable) {
-  EXPECT_GT(ExpectMapAgreesOverTheBmp(EveryCodeOfTheTable()), 126 + 7000);
+  EXPECT_GT(ExpectMapAgreesOverTheBmp(EveryCodeOfTheTable()), 95 + 7000);
 }
 
 // Beyond the BMP no code of the table stands for a character, and a conversion may give nothing

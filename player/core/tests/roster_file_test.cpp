@@ -1,6 +1,7 @@
 // players.txt: reading, writing, and what is left when either fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -76,45 +77,83 @@ class RosterFile : public ::testing::Test {
   Roster roster_;
 };
 
+// A record ends at CR, LF or CR LF, and the bytes behind the last line end are a record too; only
+// blank records are dropped. What the list does not show is written back behind what it shows,
+// in file order.
 TEST_F(RosterFile, ReadsAndRewrites) {
   static const struct {
     const char* name;
     std::optional<std::string> file;  // nullopt: no players.txt
     std::vector<std::string> names;
     std::vector<std::string> records;
+    std::vector<std::string> unshown;
     std::string rewritten;
   } cases[] = {
-      {"missing file", std::nullopt, {}, {}, ""},
-      {"empty file", "", {}, {}, ""},
-      {"two names", "ab\r\ncd\r\n", {"ab", "cd"}, {"ab", "cd"}, "ab\r\ncd\r\n"},
+      {"missing file", std::nullopt, {}, {}, {}, ""},
+      {"empty file", "", {}, {}, {}, ""},
+      {"two names", "ab\r\ncd\r\n", {"ab", "cd"}, {"ab", "cd"}, {}, "ab\r\ncd\r\n"},
       {"blank line between two names",
        "ab\r\n\r\ncd\r\n",
        {"ab", "cd"},
        {"ab", "cd"},
+       {},
        "ab\r\ncd\r\n"},
-      {"last name without line end", "ab\r\ncd", {"ab"}, {"ab"}, "ab\r\n"},
-      {"lf line ends only", "ab\ncd\n", {}, {}, ""},
-      {"cr without lf", "ab\rcd\r\n", {"ab", "cd"}, {"ab", "cd"}, "ab\r\ncd\r\n"},
-      {"cr without lf at the very end", "ab\r\ncd\r", {"ab", "cd"}, {"ab", "cd"}, "ab\r\ncd\r\n"},
-      {"gb2312 bytes only",
+      {"blank lines of every line end",
+       "\r\nab\n\n\r\r\n\rcd\n\r\n",
+       {"ab", "cd"},
+       {"ab", "cd"},
+       {},
+       "ab\r\ncd\r\n"},
+      {"last name without line end", "ab\r\ncd", {"ab", "cd"}, {"ab", "cd"}, {}, "ab\r\ncd\r\n"},
+      {"lf line ends", "ab\ncd\n", {"ab", "cd"}, {"ab", "cd"}, {}, "ab\r\ncd\r\n"},
+      {"lf line ends, none at the end",
+       "Alice\nBob",
+       {"Alice", "Bob"},
+       {"Alice", "Bob"},
+       {},
+       "Alice\r\nBob\r\n"},
+      {"lf cr is two line ends", "ab\n\rcd", {"ab", "cd"}, {"ab", "cd"}, {}, "ab\r\ncd\r\n"},
+      {"cr without lf", "ab\rcd\r\n", {"ab", "cd"}, {"ab", "cd"}, {}, "ab\r\ncd\r\n"},
+      {"cr without lf at the very end",
+       "ab\r\ncd\r",
+       {"ab", "cd"},
+       {"ab", "cd"},
+       {},
+       "ab\r\ncd\r\n"},
+      {"gb2312 bytes only: kept behind the names",
        "ab\r\n\xB0\xA1\xB0\xA2\r\ncd\r\n",
        {"ab", "cd"},
        {"ab", "cd"},
-       "ab\r\ncd\r\n"},
+       {"\xB0\xA1\xB0\xA2"},
+       "ab\r\ncd\r\n\xB0\xA1\xB0\xA2\r\n"},
+      {"unshown records keep their file order",
+       "\x90\r\nab\n\xB0\xA1\r\ncd\r\n\xFF",
+       {"ab", "cd"},
+       {"ab", "cd"},
+       {"\x90", "\xB0\xA1", "\xFF"},
+       "ab\r\ncd\r\n\x90\r\n\xB0\xA1\r\n\xFF\r\n"},
+      {"nothing shown at all",
+       "\xB0\xA1\n\x91",
+       {},
+       {},
+       {"\xB0\xA1", "\x91"},
+       "\xB0\xA1\r\n\x91\r\n"},
       {"stray 0x90 kept in the record",
        "a\x90"
        "b\r\n",
        {"ab"},
        {"a\x90"
         "b"},
+       {},
        "a\x90"
        "b\r\n"},
       {"game code names",
        "\x91\xA0\x92\xAC\r\nx\x91\xA0\r\n",
        {"啊埃", "x啊"},
        {"\x91\xA0\x92\xAC", "x\x91\xA0"},
+       {},
        "\x91\xA0\x92\xAC\r\nx\x91\xA0\r\n"},
-      {"lf inside a record", "a\nb\r\n", {"a\nb"}, {"a\nb"}, "a\nb\r\n"},
+      {"lf inside what a cr ends", "a\nb\r\n", {"a", "b"}, {"a", "b"}, {}, "a\r\nb\r\n"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(File());
@@ -123,7 +162,7 @@ TEST_F(RosterFile, ReadsAndRewrites) {
     EXPECT_TRUE(read.ok) << c.name << ": " << read.error;
     EXPECT_EQ(Names(), c.names) << c.name;
     EXPECT_EQ(Records(), c.records) << c.name;
-    EXPECT_TRUE(roster_.overflow.empty()) << c.name;
+    EXPECT_EQ(roster_.unshown, c.unshown) << c.name;
     ASSERT_TRUE(std::filesystem::is_regular_file(File())) << c.name;
     if (!c.file) {
       EXPECT_EQ(std::filesystem::file_size(File()), 0u) << c.name;
@@ -131,6 +170,12 @@ TEST_F(RosterFile, ReadsAndRewrites) {
     const FileResult write = Write();
     EXPECT_TRUE(write.ok) << c.name << ": " << write.error;
     EXPECT_EQ(Hex(ReadBytes(File())), Hex(c.rewritten)) << c.name;
+    // The rewritten file reads as the same roster: nothing moves at a second rewrite.
+    const std::vector<std::string> names = Names();
+    const std::vector<std::string> unshown = roster_.unshown;
+    ASSERT_TRUE(Read().ok) << c.name;
+    EXPECT_EQ(Names(), names) << c.name;
+    EXPECT_EQ(roster_.unshown, unshown) << c.name;
   }
 }
 
@@ -157,7 +202,7 @@ TEST_F(RosterFile, RecordsBeyondTheCapacityAreKeptBehindTheHeldOnes) {
   ASSERT_TRUE(Read().ok);
   EXPECT_EQ(roster_.count, RosterCapacity);
   EXPECT_EQ(roster_.names[RosterCapacity - 1], "name50");
-  EXPECT_EQ(roster_.overflow, (std::vector<std::string>{"name51", "name52", "name53"}));
+  EXPECT_EQ(roster_.unshown, (std::vector<std::string>{"name51", "name52", "name53"}));
   EXPECT_FALSE(InsertAtTop(roster_, "new", "new"));
 
   ASSERT_TRUE(Write().ok);
@@ -169,16 +214,35 @@ TEST_F(RosterFile, RecordsBeyondTheCapacityAreKeptBehindTheHeldOnes) {
   ASSERT_TRUE(Read().ok);
   EXPECT_EQ(roster_.count, RosterCapacity);
   EXPECT_EQ(roster_.names[0], "name1");
-  EXPECT_EQ(roster_.overflow, (std::vector<std::string>{"name52", "name53"}));
+  EXPECT_EQ(roster_.unshown, (std::vector<std::string>{"name52", "name53"}));
+}
+
+// Records with no readable name and records beyond the 51st share one list, in file order.
+TEST_F(RosterFile, UnreadableAndSurplusRecordsStayInFileOrder) {
+  std::string file = FileOfNames(10) + "\xB0\xA1\n" + FileOfNames(RosterCapacity - 10, "more") +
+                     "late\r\n\x90\r\nlast";
+  WriteBytes(File(), file);
+  ASSERT_TRUE(Read().ok);
+  EXPECT_EQ(roster_.count, RosterCapacity);
+  EXPECT_EQ(roster_.unshown, (std::vector<std::string>{"\xB0\xA1", "late", "\x90", "last"}));
+  RemoveAt(roster_, 0);
+  ASSERT_TRUE(Write().ok);
+  EXPECT_EQ(Hex(ReadBytes(File())),
+            Hex(FileOfNames(10).substr(std::string("name0\r\n").size()) +
+                FileOfNames(RosterCapacity - 10, "more") + "\xB0\xA1\r\nlate\r\n\x90\r\nlast\r\n"));
+  // The next start shows the first name that had no room.
+  ASSERT_TRUE(Read().ok);
+  EXPECT_EQ(roster_.names[RosterCapacity - 1], "late");
+  EXPECT_EQ(roster_.unshown, (std::vector<std::string>{"\xB0\xA1", "\x90", "last"}));
 }
 
 TEST_F(RosterFile, ReadingEmptiesTheRosterFirst) {
   ASSERT_TRUE(InsertAtTop(roster_, "stale", "stale"));
-  roster_.overflow.push_back("stale");
+  roster_.unshown.push_back("stale");
   WriteBytes(File(), "ab\r\n");
   ASSERT_TRUE(Read().ok);
   EXPECT_EQ(Names(), std::vector<std::string>{"ab"});
-  EXPECT_TRUE(roster_.overflow.empty());
+  EXPECT_TRUE(roster_.unshown.empty());
 }
 
 TEST_F(RosterFile, RandomBytesUnderTheLimitAreReadAndKept) {
@@ -188,14 +252,20 @@ TEST_F(RosterFile, RandomBytesUnderTheLimitAreReadAndKept) {
   WriteBytes(File(), file);
   ASSERT_TRUE(Read().ok);
   const std::vector<std::string> names = Names();
-  const std::vector<std::string> overflow = roster_.overflow;
+  const std::vector<std::string> unshown = roster_.unshown;
   EXPECT_EQ(roster_.count, RosterCapacity);
-  EXPECT_GT(overflow.size(), 100u);
+  EXPECT_GT(unshown.size(), 100u);
+  // Every byte but the line ends is held, shown or not.
+  std::size_t held = 0;
+  for (const std::string& record : Records()) held += record.size();
+  for (const std::string& record : unshown) held += record.size();
+  EXPECT_EQ(held, file.size() - std::count(file.begin(), file.end(), '\r') -
+                      std::count(file.begin(), file.end(), '\n'));
   // A rewrite keeps every record that was read: reading it again gives the same roster.
   ASSERT_TRUE(Write().ok);
   ASSERT_TRUE(Read().ok);
   EXPECT_EQ(Names(), names);
-  EXPECT_EQ(roster_.overflow, overflow);
+  EXPECT_EQ(roster_.unshown, unshown);
 }
 
 // Inputs that are no roster: an error, a roster that refuses to be written, and the thing itself
@@ -401,21 +471,25 @@ TEST_F(RosterFileFailure, ModeThatCannotBeSet) {
 #endif
 
 #ifndef _WIN32
-// The file size limit of the process makes the kernel cut the write off after 1000 bytes, for
-// root as well: a real write failing half-way on a real file system.
-TEST_F(RosterFileFailure, WriteFailsHalfWay) {
+// The file size limit of the process (RLIMIT_FSIZE, binding root as well) cuts the write off
+// after 1000 bytes, in a child process that ignores SIGXFSZ as Player does: the write fails with
+// EFBIG, which the user is told as a full disk, and nothing is left behind.
+TEST_F(RosterFileFailure, WritePastTheFileSizeLimit) {
   ASSERT_GT(RosterFileContent(roster_).size(), 4000u);
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 1000;
-  ::signal(SIGXFSZ, SIG_IGN);  // report EFBIG instead of ending the process
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const FileResult write = Write();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, SIG_DFL);
-  ExpectOldFileUntouched(write);
-  EXPECT_NE(write.error.find("written"), std::string::npos) << write.error;
+  const std::string outcome = testing::RunInChild([this]() -> std::string {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small;
+    if (::getrlimit(RLIMIT_FSIZE, &small) != 0) return "no limit";
+    small.rlim_cur = 1000;
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return "no limit";
+    const FileResult write = Write();
+    return std::to_string(write.ok) + std::to_string(write.problem == RosterProblem::DiskFull) +
+           std::to_string(write.code == EFBIG) + " " + write.error;
+  });
+  EXPECT_EQ(outcome.substr(0, 3), "011") << "not ok, disk full, EFBIG: " << outcome;
+  EXPECT_NE(outcome.find("written"), std::string::npos) << outcome;
+  EXPECT_EQ(ReadBytes(File()), old_);
+  EXPECT_EQ(Strays(), std::set<std::string>{});
 }
 
 // A small tmpfs filled up to its last page: the write runs out of space part of the way through.

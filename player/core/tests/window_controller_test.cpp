@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <deque>
@@ -12,7 +13,13 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 #include "test_folder.h"
+#include "test_glyphs.h"
 
 namespace player {
 namespace {
@@ -78,6 +85,10 @@ std::string Bytes(std::initializer_list<int> bytes) {
   for (int b : bytes) s.push_back(static_cast<char>(b));
   return s;
 }
+
+// A last record that shows no name (啊 in plain GB2312) and has no line end: kept, not shown, and
+// given its line end by any rewrite, so that a test sees whether the file was rewritten.
+const std::string Unshown = "\xB0\xA1";
 
 class WindowControllerTest : public ::testing::Test {
  protected:
@@ -340,16 +351,15 @@ TEST_F(WindowControllerTest, AddToAnEmptyRosterSelectsNothing) {
   EXPECT_EQ(ReadFile("players.txt"), "Ann\r\n");
 }
 
-// Inputs that add nothing and write nothing. The file's last record has no line end, so any
-// rewrite would drop it.
+// Inputs that add nothing and write nothing (the file ends in Unshown).
 TEST_F(WindowControllerTest, AddIgnoresEmptyAndListedNamesSilently) {
-  StartWith("Bob\r\nAnn\r\ntail");
+  StartWith("Bob\r\nAnn\r\n" + Unshown);
   for (const char* text : {"", "Ann", "Bob"}) {
     Type(text);
     Click(CommandLabel::Add);
     EXPECT_TRUE(view_.messages.empty()) << text;
     EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"})) << text;
-    EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\ntail") << text;
+    EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\n" + Unshown) << text;
   }
 }
 
@@ -369,7 +379,7 @@ struct RefusalCase {
 class Refusal : public WindowControllerTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(Refusal, AddNamesTheRefusedCharacterAndChangesNothing) {
-  StartWith("Bob\r\ntail");
+  StartWith("Bob\r\n" + Unshown);
   Type(GetParam().text);
   Click(CommandLabel::Add);
   const WindowMessage m = TakeMessage();
@@ -379,11 +389,11 @@ TEST_P(Refusal, AddNamesTheRefusedCharacterAndChangesNothing) {
   EXPECT_EQ(m.buttons, MessageButtons::Ok);
   EXPECT_EQ(view_.lines, Lines{"Bob"});
   EXPECT_EQ(view_.text, GetParam().text);
-  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\ntail");
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\n" + Unshown);
 }
 
 TEST_P(Refusal, ModifyNamesTheRefusedCharacterAndChangesNothing) {
-  StartWith("Bob\r\ntail");
+  StartWith("Bob\r\n" + Unshown);
   Type(GetParam().text);
   Click(CommandLabel::Modify);
   const WindowMessage m = TakeMessage();
@@ -391,7 +401,7 @@ TEST_P(Refusal, ModifyNamesTheRefusedCharacterAndChangesNothing) {
             std::string("对不起，游戏字库不支持“") + GetParam().refused + "”字，请改用其它汉字。");
   EXPECT_EQ(m.title, "字库");
   EXPECT_EQ(view_.lines, Lines{"Bob"});
-  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\ntail");
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\n" + Unshown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -403,6 +413,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"张啊", "啊"},          // a slot that does not read back
                       RefusalCase{"Ann\nBob", "换行符"},  // pasted line break
                       RefusalCase{"Ann\r\nBob", "回车符"},
+                      RefusalCase{"Ann\tBob", "控制字符 U+0009"},  // pasted tab
+                      RefusalCase{"\x1B", "控制字符 U+001B"},
+                      RefusalCase{"Ann\x7F", "控制字符 U+007F"},
                       RefusalCase{"Ann\xE2\x80\x8B", "不可见字符 U+200B"},  // zero width space
                       RefusalCase{"Ann\xC2\x85", "控制字符 U+0085"},
                       RefusalCase{"Ann\xE3\x80\x80", "全角空格"}));
@@ -451,14 +464,14 @@ TEST_F(WindowControllerTest, ModifyRenamesTheSelectedLineInPlace) {
 }
 
 TEST_F(WindowControllerTest, ModifyIgnoresAnUnchangedOrEmptyText) {
-  StartWith("Bob\r\nAnn\r\ntail");
+  StartWith("Bob\r\nAnn\r\n" + Unshown);
   Select(1);
   for (const char* text : {"Ann", ""}) {
     Type(text);
     Click(CommandLabel::Modify);
     EXPECT_TRUE(view_.messages.empty()) << text;
     EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"})) << text;
-    EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\ntail") << text;
+    EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\n" + Unshown) << text;
   }
 }
 
@@ -499,10 +512,10 @@ TEST_F(WindowControllerTest, DeclinedDeleteRewritesTheSameBytesAndShowsTheSelect
 }
 
 TEST_F(WindowControllerTest, DeclinedDeleteStillRewritesTheFile) {
-  StartWith("Bob\r\ntail");
+  StartWith("Bob\r\n" + Unshown);
   view_.answers.push_back(MessageAnswer::No);
   Click(CommandLabel::Delete);
-  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\n");
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\n" + Unshown + "\r\n");
 }
 
 struct DeleteCase {
@@ -692,10 +705,10 @@ TEST_F(WindowControllerTest, ClickOnTheListTakesTheSelectedLineIntoTheTextBox) {
 }
 
 TEST_F(WindowControllerTest, ExitClosesTheWindowWithoutWriting) {
-  StartWith("Bob\r\ntail");
+  StartWith("Bob\r\n" + Unshown);
   Click(CommandLabel::Exit);
   EXPECT_TRUE(view_.closed);
-  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\ntail");
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\n" + Unshown);
 }
 
 // --- tool tips and hover --------------------------------------------------------------------
@@ -849,6 +862,150 @@ TEST_F(WindowControllerTest, ClickOnAddRunsTheCommand) {
   controller_.LabelButtonUp(CommandLabel::Add, WindowController::MouseButton::Left, true);
   EXPECT_EQ(view_.lines, (Lines{"Ann", "Bob"}));
 }
+
+// --- roster files as other programs leave them ----------------------------------------------
+
+// One command and what it leaves: the messages it showed (a delete answered Yes), the list's
+// lines and the file's bytes.
+struct FileStep {
+  CommandLabel command;
+  int select;  // the line clicked first, -1 for none
+  std::string text;
+  std::vector<std::string> messages;
+  std::vector<std::string> lines;
+  std::string file;
+};
+
+struct FileCase {
+  const char* name;
+  std::string file;  // players.txt at start
+  std::vector<std::string> shown;
+  std::vector<FileStep> steps;
+};
+
+std::string Refusing(const std::string& character) {
+  return "对不起，游戏字库不支持“" + character + "”字，请改用其它汉字。";
+}
+
+std::vector<FileCase> FileCases() {
+  std::vector<FileCase> cases = {
+      {"lf line ends",
+       "Alice\nBob\n",
+       {"Alice", "Bob"},
+       {{CommandLabel::Add,
+         -1,
+         "Carol",
+         {},
+         {"Carol", "Alice", "Bob"},
+         "Carol\r\nAlice\r\nBob\r\n"}}},
+      {"no line end behind the last name",
+       "Alice\r\nBob",
+       {"Alice", "Bob"},
+       {{CommandLabel::Delete, 0, "", {"确实要删除“Alice”吗？"}, {"Bob"}, "Bob\r\n"}}},
+      {"records that show no name stay behind the shown ones, in file order",
+       "\xB0\xA1\r\nAlice\n\x90\r\nBob\r\n\xFF",
+       {"Alice", "Bob"},
+       {{CommandLabel::Modify,
+         1,
+         "Carol",
+         {},
+         {"Alice", "Carol"},
+         "Alice\r\nCarol\r\n\xB0\xA1\r\n\x90\r\n\xFF\r\n"},
+        {CommandLabel::Delete,
+         0,
+         "",
+         {"确实要删除“Alice”吗？"},
+         {"Carol"},
+         "Carol\r\n\xB0\xA1\r\n\x90\r\n\xFF\r\n"}}},
+      {"blank lines of every line end",
+       "\r\nAlice\n\n\r\r\nBob\n",
+       {"Alice", "Bob"},
+       {{CommandLabel::Add, -1, "Cid", {}, {"Cid", "Alice", "Bob"}, "Cid\r\nAlice\r\nBob\r\n"}}},
+      {"tab and other control characters refused",
+       "Alice\r\n",
+       {"Alice"},
+       {{CommandLabel::Add, -1, "Ann\tBob", {Refusing("控制字符 U+0009")}, {"Alice"}, "Alice\r\n"},
+        {CommandLabel::Modify, 0, "A\x01", {Refusing("控制字符 U+0001")}, {"Alice"}, "Alice\r\n"},
+        {CommandLabel::Add, -1, "Ann\x7F", {Refusing("控制字符 U+007F")}, {"Alice"}, "Alice\r\n"}}},
+  };
+  // 51 names with a record that shows none among them, and one more name that has no room.
+  FileCase full{"beyond the 51st, with a record that shows no name among them", "", {}, {}};
+  std::string after;
+  for (int i = 0; i < RosterCapacity; ++i) {
+    const std::string name = "n" + std::to_string(i);
+    full.file += name + (i % 2 ? "\n" : "\r\n");
+    if (i == 9) full.file += "\xB0\xA1\r";
+    full.shown.push_back(name);
+    if (i > 0) after += name + "\r\n";
+  }
+  full.file += "late";
+  std::vector<std::string> left(full.shown.begin() + 1, full.shown.end());
+  full.steps = {
+      {CommandLabel::Delete, 0, "", {"确实要删除“n0”吗？"}, left, after + "\xB0\xA1\r\nlate\r\n"}};
+  cases.push_back(full);
+  return cases;
+}
+
+TEST_F(WindowControllerTest, RosterFilesAsOtherProgramsLeaveThem) {
+  WriteGlyphs();
+  for (const FileCase& c : FileCases()) {
+    WriteFile("players.txt", c.file);
+    RecordingView view;
+    WindowController controller(view, folder_);
+    ASSERT_TRUE(controller.Start()) << c.name;
+    EXPECT_TRUE(view.messages.empty()) << c.name;
+    EXPECT_EQ(view.lines, c.shown) << c.name;
+    int n = 0;
+    for (const FileStep& step : c.steps) {
+      ++n;
+      if (step.select >= 0) {
+        view.selected = step.select;
+        controller.ListClicked();
+      }
+      view.text = step.text;
+      view.answers.push_back(MessageAnswer::Yes);
+      view.messages.clear();
+      controller.LabelClicked(step.command);
+      view.answers.clear();
+      std::vector<std::string> messages;
+      for (const WindowMessage& m : view.messages) messages.push_back(m.text);
+      EXPECT_EQ(messages, step.messages) << c.name << ", step " << n;
+      EXPECT_EQ(view.lines, step.lines) << c.name << ", step " << n;
+      EXPECT_EQ(testing::Hex(ReadFile("players.txt").value_or("(none)")), testing::Hex(step.file))
+          << c.name << ", step " << n;
+    }
+  }
+}
+
+#ifndef _WIN32
+// A write past the process's file size limit, in a child that ignores SIGXFSZ as Player does:
+// the message for a full disk, the list and the file as they were, no new file left beside it.
+TEST_F(WindowControllerTest, WritePastTheFileSizeLimitIsADiskFull) {
+  StartWith("Alice\r\nBob\r\n");
+  const std::string outcome = testing::RunInChild([this]() -> std::string {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small;
+    if (::getrlimit(RLIMIT_FSIZE, &small) != 0) return "no limit";
+    small.rlim_cur = 10;
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return "no limit";
+    Type("Carol");
+    Click(CommandLabel::Add);
+    std::string seen;
+    for (const WindowMessage& m : view_.messages) seen += m.text + "\n";
+    for (const std::string& line : view_.lines) seen += line + ",";
+    return seen;
+  });
+  EXPECT_EQ(outcome,
+            "无法写入玩家名单文件“" + RosterPath() + "”（磁盘已满），名单保持原样。\nAlice,Bob,");
+  EXPECT_EQ(ReadFile("players.txt"), "Alice\r\nBob\r\n");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    files.push_back(entry.path().filename().u8string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"gtc.dat", "players.txt"}));
+}
+#endif
 
 }  // namespace
 }  // namespace player

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "code_page_936.h"
 
 namespace player {
@@ -38,6 +40,35 @@ TEST(GlyphList, TakesAsManyCharactersAsTheFontHasSlots) {
   EXPECT_EQ(full.slotsFilled, GlyphSlots);
   const GlyphListResult over = GlyphTableFromList(CharactersInCodeOrder(GlyphSlots + 1));
   EXPECT_NE(over.error.find("one character too many"), std::string::npos) << over.error;
+}
+
+// Slots 0 to 31 and 128 to 159 of the first 200: their game codes' second bytes are below 0xA0,
+// so each of their characters is named with its slot and line; the others draw.
+TEST(GlyphList, WarnsOfEachCharacterPlayerCannotReadBack) {
+  const GlyphListResult table = GlyphTableFromList("# first line\n" + CharactersInCodeOrder(200));
+  ASSERT_TRUE(table.ok()) << table.error;
+  EXPECT_EQ(table.slotsFilled, 200);
+  ASSERT_EQ(table.warnings.size(), 64u);
+  const auto characterOf = [&](int slot) {
+    return CharactersInCodeOrder(slot + 1).substr(3 * slot);
+  };
+  static const int warned[] = {0, 31, 128, 159};
+  static const int index[] = {0, 31, 32, 63};
+  for (int i = 0; i < 4; ++i) {
+    const std::string expected = "line 2: '" + characterOf(warned[i]) + "' in slot " +
+                                 std::to_string(warned[i]) + " cannot be read back: its game code ";
+    EXPECT_EQ(table.warnings[index[i]].substr(0, expected.size()), expected)
+        << table.warnings[index[i]];
+    EXPECT_NE(table.warnings[index[i]].find("below 0xA0"), std::string::npos);
+  }
+  std::vector<int> slots, expected;
+  for (const std::string& warning : table.warnings) {
+    slots.push_back(std::stoi(warning.substr(warning.find("in slot ") + 8)));
+  }
+  for (int g = 0; g < 200; ++g) {
+    if (g % 128 < 32) expected.push_back(g);
+  }
+  EXPECT_EQ(slots, expected);
 }
 
 TEST(GlyphList, RefusesWhatNoSlotCouldBeTypedAs) {

@@ -47,23 +47,8 @@ if [ "${1:-}" = --session ]; then
   "${wine}server" -w 2>/dev/null || true
   # No persistence: the server ends with the case's last program.
   "${wine}server" -p0
-  if [ ! -e "$prefix/system.reg" ]; then
-    "$wine" wineboot.exe --init >"$work/wineboot.log" 2>&1 ||
-      fail "wine cannot make its prefix $prefix: $(tail -n5 "$work/wineboot.log")"
-  fi
-  # The system's dialog font takes its Chinese characters from the CJK font, as on a Chinese
-  # system: a message box is then legible on the screenshots too.
-  if ! grep -q '^"Tahoma"=str(7):"wqy-zenhei.ttc,WenQuanYi Zen Hei' "$prefix/system.reg"; then
-    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-      /v Tahoma /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >"$work/reg.log" 2>&1 ||
-      fail "wine cannot set its font link: $(tail -n5 "$work/reg.log")"
-  fi
-  # No window manager runs on the X server: wine draws the frames and title bars itself, so that
-  # a message box shows its title on a screenshot.
-  if ! grep -q '^"Managed"="N"' "$prefix/user.reg"; then
-    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$work/reg.log" 2>&1 ||
-      fail "wine cannot leave out the window manager: $(tail -n5 "$work/reg.log")"
-  fi
+  bash "$(dirname "$0")/../player_wine_prefix.sh" "$wine" "$prefix" "$work/prefix.log" ||
+    fail "the wine prefix is not ready"
   if [ "$dpi" != 96 ]; then
     for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
       "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >"$work/reg.log" 2>&1 ||
