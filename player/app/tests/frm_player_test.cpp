@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+#include "command_cases.h"
 #include "design_font.h"
 
 using player::CommandLabel;
@@ -60,23 +61,17 @@ QByteArray Bytes(std::initializer_list<int> bytes) {
   return b;
 }
 
-// Glyph slots of the test table: 张 三 李 四 (stored as 92 AC, 92 AD, 92 AE, 92 AF); any other
-// Chinese character is refused.
-QByteArray TestGlyphTable() {
-  QByteArray table(5120, '\0');
-  const int codes[][2] = {{0xD5, 0xC5}, {0xC8, 0xFD}, {0xC0, 0xEE}, {0xCB, 0xC4}};
-  for (int i = 0; i < 4; ++i) {
-    table[300 + i] = static_cast<char>(codes[i][1]);
-    table[2560 + 300 + i] = static_cast<char>(codes[i][0]);
-  }
-  return table;
+QByteArray FromStd(const std::string& bytes) {
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-const QByteArray Zhang3 = Bytes({0x92, 0xAC, 0x92, 0xAD});  // 张三
-const QByteArray Li4 = Bytes({0x92, 0xAE, 0x92, 0xAF});     // 李四
-// A last record with no line end that shows no name (啊 in plain GB2312): kept, not shown, and
-// given its line end by the next rewrite, so that a test sees whether the file was rewritten.
-const QByteArray Unshown = Bytes({0xB0, 0xA1});
+// The glyph table of every window test (player/core/tests/command_cases.h).
+QByteArray TestGlyphTable() {
+  return FromStd(player::testing::WindowTestGlyphFile());
+}
+
+const QByteArray Zhang3 = FromStd(player::testing::Zhang3);
+const QByteArray Unshown = FromStd(player::testing::Unshown);
 const QColor LabelBack(176, 160, 112);
 
 // A roster of `count` ASCII names, which any glyph table takes.
@@ -504,46 +499,6 @@ class FrmPlayerTest : public QObject {
 
   // --- add ------------------------------------------------------------------------------------
 
-  void add_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("message");  // empty: none
-    // The file starts as "Bob\r\nAnn\r\n" and Unshown.
-    const QByteArray untouched = "Bob\r\nAnn\r\n" + Unshown;
-    QTest::newRow("new name on top") << "张三" << QStringList{"张三", "Bob", "Ann"}
-                                     << Zhang3 + "\r\nBob\r\nAnn\r\n" + Unshown + "\r\n"
-                                     << "";
-    QTest::newRow("duplicate ignored") << "Ann" << QStringList{"Bob", "Ann"} << untouched << "";
-    QTest::newRow("other case added")
-        << "ann" << QStringList{"ann", "Bob", "Ann"} << "ann\r\nBob\r\nAnn\r\n" + Unshown + "\r\n"
-        << "";
-    QTest::newRow("empty ignored") << "" << QStringList{"Bob", "Ann"} << untouched << "";
-    QTest::newRow("refused character named") << "李王四" << QStringList{"Bob", "Ann"} << untouched
-                                             << "对不起，游戏字库不支持“王”字，请改用其它汉字。";
-  }
-  void add() {
-    QFETCH(QString, typed);
-    QFETCH(QStringList, lines);
-    QFETCH(QByteArray, file);
-    QFETCH(QString, message);
-    Open("Bob\r\nAnn\r\n" + Unshown);
-    SelectLine(1);
-    Type(typed);
-    Click(window_->Label2);
-    if (message.isEmpty()) {
-      QVERIFY(window_->messages.empty());
-    } else {
-      const WindowMessage m = TakeMessage();
-      QCOMPARE(QString::fromStdString(m.text), message);
-      QCOMPARE(QString::fromStdString(m.title), QString("字库"));
-    }
-    QCOMPARE(Lines(window_->List1), lines);
-    QCOMPARE(window_->Text1->text(), typed);
-    QCOMPARE(window_->List1->selectedItems().value(0)->text(), QString("Ann"));
-    QCOMPARE(ReadFile("players.txt"), file);
-  }
-
   void addToAFullRosterIsRefused() {
     QByteArray file;
     for (int i = 0; i < 51; ++i) file += "n" + QByteArray::number(i) + "\r\n";
@@ -578,101 +533,42 @@ class FrmPlayerTest : public QObject {
 
   // --- modify ---------------------------------------------------------------------------------
 
-  void modify_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("message");
-    const QByteArray untouched = "Bob\r\nAnn\r\nCid\r\n" + Unshown;
-    QTest::newRow("renamed in place") << "李四" << QStringList{"Bob", "李四", "Cid"}
-                                      << "Bob\r\n" + Li4 + "\r\nCid\r\n" + Unshown + "\r\n"
-                                      << "";
-    QTest::newRow("unchanged ignored")
-        << "Ann" << QStringList{"Bob", "Ann", "Cid"} << untouched << "";
-    QTest::newRow("empty ignored") << "" << QStringList{"Bob", "Ann", "Cid"} << untouched << "";
-    QTest::newRow("another line's name accepted")
-        << "Cid" << QStringList{"Bob", "Cid", "Cid"} << "Bob\r\nCid\r\nCid\r\n" + Unshown + "\r\n"
-        << "";
-    QTest::newRow("refused character named")
-        << "Ann龘" << QStringList{"Bob", "Ann", "Cid"} << untouched
-        << "对不起，游戏字库不支持“龘”字，请改用其它汉字。";
-  }
-  void modify() {
-    QFETCH(QString, typed);
-    QFETCH(QStringList, lines);
-    QFETCH(QByteArray, file);
-    QFETCH(QString, message);
-    Open("Bob\r\nAnn\r\nCid\r\n" + Unshown);
-    SelectLine(1);
-    QCOMPARE(window_->Text1->text(), QString("Ann"));
-    Type(typed);
-    Click(window_->Label3);
-    if (message.isEmpty()) {
-      QVERIFY(window_->messages.empty());
-    } else {
-      const WindowMessage m = TakeMessage();
-      QCOMPARE(QString::fromStdString(m.text), message);
-      QCOMPARE(QString::fromStdString(m.title), QString("字库"));
+  // --- add, modify and delete, as every suite of the window plays them ------------------------
+
+  void commands_data() {
+    QTest::addColumn<int>("index");
+    const auto& cases = player::testing::CommandCases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      QTest::newRow(cases[i].name) << static_cast<int>(i);
     }
+  }
+  void commands() {
+    QFETCH(int, index);
+    const player::testing::CommandCase& c = player::testing::CommandCases()[index];
+    Open(FromStd(c.file));
+    if (c.select >= 0) SelectLine(c.select);
+    Type(QString::fromStdString(c.typed));
+    window_->answers.push_back(c.answer);
+    Click(c.command == CommandLabel::Add      ? window_->Label2
+          : c.command == CommandLabel::Modify ? window_->Label3
+                                              : window_->Label4);
+    QCOMPARE(window_->messages.size(), c.messages.size());
+    for (std::size_t i = 0; i < c.messages.size(); ++i) {
+      QCOMPARE(QString::fromStdString(window_->messages[i].text),
+               QString::fromStdString(c.messages[i].text));
+      QCOMPARE(QString::fromStdString(window_->messages[i].title),
+               QString::fromStdString(c.messages[i].title));
+      QCOMPARE(window_->messages[i].buttons, c.messages[i].buttons);
+    }
+    QStringList lines;
+    for (const std::string& line : c.lines) lines << QString::fromStdString(line);
     QCOMPARE(Lines(window_->List1), lines);
-    QCOMPARE(window_->SelectedLine(), 1);
-    QCOMPARE(window_->Text1->text(), typed);
-    QCOMPARE(ReadFile("players.txt"), file);
+    QCOMPARE(window_->SelectedLine(), c.selected);
+    QCOMPARE(window_->Text1->text(), QString::fromStdString(c.text));
+    QCOMPARE(ReadFile("players.txt"), std::optional<QByteArray>(FromStd(c.fileAfter)));
   }
 
   // --- delete ---------------------------------------------------------------------------------
-
-  void deleteLine_data() {
-    QTest::addColumn<int>("line");
-    QTest::addColumn<bool>("yes");
-    QTest::addColumn<QString>("question");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("selected");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("file");
-    const QByteArray start = "Bob\r\n" + Zhang3 + "\r\nCid\r\n";
-    QTest::newRow("No keeps the roster, same bytes")
-        << 1 << false << "确实要删除“张三”吗？" << QStringList{"Bob", "张三", "Cid"} << 1 << "张三"
-        << start;
-    QTest::newRow("Yes on the top line")
-        << 0 << true << "确实要删除“Bob”吗？" << QStringList{"张三", "Cid"} << 0 << "张三"
-        << Zhang3 + "\r\nCid\r\n";
-    QTest::newRow("Yes on a middle line")
-        << 1 << true << "确实要删除“张三”吗？" << QStringList{"Bob", "Cid"} << 1 << "Cid"
-        << QByteArray("Bob\r\nCid\r\n");
-    QTest::newRow("Yes on the last line")
-        << 2 << true << "确实要删除“Cid”吗？" << QStringList{"Bob", "张三"} << -1 << ""
-        << "Bob\r\n" + Zhang3 + "\r\n";
-  }
-  void deleteLine() {
-    QFETCH(int, line);
-    QFETCH(bool, yes);
-    QFETCH(QString, question);
-    QFETCH(QStringList, lines);
-    QFETCH(int, selected);
-    QFETCH(QString, text);
-    QFETCH(QByteArray, file);
-    Open("Bob\r\n" + Zhang3 + "\r\nCid\r\n");
-    SelectLine(line);
-    Type("typed");
-    window_->answers.push_back(yes ? MessageAnswer::Yes : MessageAnswer::No);
-    Click(window_->Label4);
-    const WindowMessage m = TakeMessage();
-    QCOMPARE(QString::fromStdString(m.text), question);
-    QCOMPARE(QString::fromStdString(m.title), QString("Player"));
-    QCOMPARE(m.buttons, MessageButtons::YesNo);
-    QCOMPARE(Lines(window_->List1), lines);
-    QCOMPARE(window_->SelectedLine(), selected);
-    QCOMPARE(window_->Text1->text(), text);
-    QCOMPARE(ReadFile("players.txt"), file);
-  }
-
-  void declinedDeleteRewritesTheFile() {
-    Open("Bob\r\n" + Unshown);
-    window_->answers.push_back(MessageAnswer::No);
-    Click(window_->Label4);
-    QCOMPARE(ReadFile("players.txt"), "Bob\r\n" + Unshown + "\r\n");
-  }
 
   void deletingTheOnlyLineLeavesNothing() {
     Open(QByteArray("Bob\r\n"));

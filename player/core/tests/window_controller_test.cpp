@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "command_cases.h"
 #include "test_folder.h"
 #include "test_glyphs.h"
 
@@ -66,29 +67,13 @@ class RecordingView : public WindowView {
   bool closed = false;
 };
 
-// Slots of the test glyph table and the GB2312 code each draws; every other slot is empty, so
-// any other Chinese character (王, for one) is refused.
-struct Glyph {
-  int slot;
-  std::uint8_t first, second;
-};
-constexpr Glyph TestGlyphs[] = {
-    {300, 0xD5, 0xC5},  // 张, stored as 92 AC
-    {301, 0xC8, 0xFD},  // 三, stored as 92 AD
-    {302, 0xC0, 0xEE},  // 李
-    {303, 0xCB, 0xC4},  // 四
-    {5, 0xB0, 0xA1},    // 啊, at a slot whose game code 91 85 does not read back
-};
-
 std::string Bytes(std::initializer_list<int> bytes) {
   std::string s;
   for (int b : bytes) s.push_back(static_cast<char>(b));
   return s;
 }
 
-// A last record that shows no name (啊 in plain GB2312) and has no line end: kept, not shown, and
-// given its line end by any rewrite, so that a test sees whether the file was rewritten.
-const std::string Unshown = "\xB0\xA1";
+using testing::Unshown;
 
 class WindowControllerTest : public ::testing::Test {
  protected:
@@ -100,14 +85,7 @@ class WindowControllerTest : public ::testing::Test {
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  void WriteGlyphs() {
-    std::string table(GlyphFileSize, '\0');
-    for (const Glyph& g : TestGlyphs) {
-      table[g.slot] = static_cast<char>(g.second);
-      table[GlyphSlots + g.slot] = static_cast<char>(g.first);
-    }
-    WriteFile("gtc.dat", table);
-  }
+  void WriteGlyphs() { WriteFile("gtc.dat", testing::WindowTestGlyphFile()); }
   std::string RosterPath() const { return (folder_ / "players.txt").u8string(); }
 
   // Starts on the test glyph table and the given players.txt (none when nullopt).
@@ -330,18 +308,6 @@ TEST_F(WindowControllerTest, WorksInAFolderWithAChineseName) {
 
 // --- add ------------------------------------------------------------------------------------
 
-TEST_F(WindowControllerTest, AddPutsTheNameOnTopAndFirstInTheFile) {
-  StartWith("Bob\r\nAnn\r\n");
-  Select(1);
-  Type("张三");
-  Click(CommandLabel::Add);
-  EXPECT_TRUE(view_.messages.empty());
-  EXPECT_EQ(view_.lines, (Lines{"张三", "Bob", "Ann"}));
-  EXPECT_EQ(view_.text, "张三");
-  EXPECT_EQ(view_.selected, 2) << "the selected name keeps its selection";
-  EXPECT_EQ(ReadFile("players.txt"), Bytes({0x92, 0xAC, 0x92, 0xAD}) + "\r\nBob\r\nAnn\r\n");
-}
-
 TEST_F(WindowControllerTest, AddToAnEmptyRosterSelectsNothing) {
   StartWith(std::nullopt);
   Type("Ann");
@@ -349,26 +315,6 @@ TEST_F(WindowControllerTest, AddToAnEmptyRosterSelectsNothing) {
   EXPECT_EQ(view_.lines, Lines{"Ann"});
   EXPECT_EQ(view_.selected, -1);
   EXPECT_EQ(ReadFile("players.txt"), "Ann\r\n");
-}
-
-// Inputs that add nothing and write nothing (the file ends in Unshown).
-TEST_F(WindowControllerTest, AddIgnoresEmptyAndListedNamesSilently) {
-  StartWith("Bob\r\nAnn\r\n" + Unshown);
-  for (const char* text : {"", "Ann", "Bob"}) {
-    Type(text);
-    Click(CommandLabel::Add);
-    EXPECT_TRUE(view_.messages.empty()) << text;
-    EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"})) << text;
-    EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\n" + Unshown) << text;
-  }
-}
-
-TEST_F(WindowControllerTest, AddTakesANameThatDiffersOnlyInCase) {
-  StartWith("Ann\r\n");
-  Type("ann");
-  Click(CommandLabel::Add);
-  EXPECT_EQ(view_.lines, (Lines{"ann", "Ann"}));
-  EXPECT_EQ(ReadFile("players.txt"), "ann\r\nAnn\r\n");
 }
 
 struct RefusalCase {
@@ -448,105 +394,35 @@ TEST_F(WindowControllerTest, AddFillsTheRosterUpToItsCapacity) {
   EXPECT_EQ(view_.lines.back(), "n49");
 }
 
-// --- modify ---------------------------------------------------------------------------------
+// --- add, modify and delete, as every suite of the window plays them --------------------------
 
-TEST_F(WindowControllerTest, ModifyRenamesTheSelectedLineInPlace) {
-  StartWith("Bob\r\nAnn\r\nCid\r\n");
-  Select(1);
-  EXPECT_EQ(view_.text, "Ann");
-  Type("李四");
-  Click(CommandLabel::Modify);
-  EXPECT_TRUE(view_.messages.empty());
-  EXPECT_EQ(view_.lines, (Lines{"Bob", "李四", "Cid"}));
-  EXPECT_EQ(view_.selected, 1);
-  EXPECT_EQ(view_.text, "李四");
-  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\n" + Bytes({0x92, 0xAE, 0x92, 0xAF}) + "\r\nCid\r\n");
-}
+class Command : public WindowControllerTest,
+                public ::testing::WithParamInterface<testing::CommandCase> {};
 
-TEST_F(WindowControllerTest, ModifyIgnoresAnUnchangedOrEmptyText) {
-  StartWith("Bob\r\nAnn\r\n" + Unshown);
-  Select(1);
-  for (const char* text : {"Ann", ""}) {
-    Type(text);
-    Click(CommandLabel::Modify);
-    EXPECT_TRUE(view_.messages.empty()) << text;
-    EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"})) << text;
-    EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\n" + Unshown) << text;
+TEST_P(Command, LeavesTheListTheTextAndTheFileAsTheTableSays) {
+  const testing::CommandCase& c = GetParam();
+  StartWith(c.file);
+  if (c.select >= 0) Select(c.select);
+  Type(c.typed);
+  view_.answers.push_back(c.answer);
+  Click(c.command);
+  ASSERT_EQ(view_.messages.size(), c.messages.size());
+  for (std::size_t i = 0; i < c.messages.size(); ++i) {
+    EXPECT_EQ(view_.messages[i].text, c.messages[i].text);
+    EXPECT_EQ(view_.messages[i].title, c.messages[i].title);
+    EXPECT_EQ(view_.messages[i].buttons, c.messages[i].buttons);
   }
-}
-
-TEST_F(WindowControllerTest, ModifyAcceptsTheNameOfAnotherLine) {
-  StartWith("Bob\r\nAnn\r\n");
-  Select(1);
-  Type("Bob");
-  Click(CommandLabel::Modify);
-  EXPECT_TRUE(view_.messages.empty());
-  EXPECT_EQ(view_.lines, (Lines{"Bob", "Bob"}));
-  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nBob\r\n");
-}
-
-// --- delete ---------------------------------------------------------------------------------
-
-TEST_F(WindowControllerTest, DeleteAsksAboutTheSelectedLine) {
-  StartWith("Bob\r\n" + Bytes({0x92, 0xAC, 0x92, 0xAD}) + "\r\nAnn\r\n");
-  Select(1);
-  view_.answers.push_back(MessageAnswer::No);
-  Click(CommandLabel::Delete);
-  const WindowMessage m = TakeMessage();
-  EXPECT_EQ(m.text, "确实要删除“张三”吗？");
-  EXPECT_EQ(m.title, "Player");
-  EXPECT_EQ(m.buttons, MessageButtons::YesNo);
-}
-
-TEST_F(WindowControllerTest, DeclinedDeleteRewritesTheSameBytesAndShowsTheSelection) {
-  const std::string file = "Bob\r\n" + Bytes({0x92, 0xAC, 0x90, 0x92, 0xAD}) + "\r\nAnn\r\n";
-  StartWith(file);
-  Select(1);
-  Type("typed");
-  view_.answers.push_back(MessageAnswer::No);
-  Click(CommandLabel::Delete);
-  EXPECT_EQ(view_.lines, (Lines{"Bob", "张三", "Ann"}));
-  EXPECT_EQ(view_.selected, 1);
-  EXPECT_EQ(view_.text, "张三");
-  EXPECT_EQ(ReadFile("players.txt"), file) << "a stray byte inside a record is kept";
-}
-
-TEST_F(WindowControllerTest, DeclinedDeleteStillRewritesTheFile) {
-  StartWith("Bob\r\n" + Unshown);
-  view_.answers.push_back(MessageAnswer::No);
-  Click(CommandLabel::Delete);
-  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\n" + Unshown + "\r\n");
-}
-
-struct DeleteCase {
-  const char* name;
-  int line;
-  std::vector<std::string> after;
-  int selectedAfter;
-  const char* textAfter;
-  const char* fileAfter;
-};
-
-class DeleteLine : public WindowControllerTest, public ::testing::WithParamInterface<DeleteCase> {};
-
-TEST_P(DeleteLine, RemovesItAndKeepsTheSelectionWhereALineIsLeft) {
-  const DeleteCase& c = GetParam();
-  StartWith("Bob\r\nAnn\r\nCid\r\n");
-  Select(c.line);
-  view_.answers.push_back(MessageAnswer::Yes);
-  Click(CommandLabel::Delete);
-  EXPECT_EQ(view_.lines, c.after);
-  EXPECT_EQ(view_.selected, c.selectedAfter);
-  EXPECT_EQ(view_.text, c.textAfter);
+  EXPECT_EQ(view_.lines, c.lines);
+  EXPECT_EQ(view_.selected, c.selected);
+  EXPECT_EQ(view_.text, c.text);
   EXPECT_EQ(ReadFile("players.txt"), c.fileAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowControllerTest, DeleteLine,
-    ::testing::Values(DeleteCase{"top", 0, {"Ann", "Cid"}, 0, "Ann", "Ann\r\nCid\r\n"},
-                      DeleteCase{"middle", 1, {"Bob", "Cid"}, 1, "Cid", "Bob\r\nCid\r\n"},
-                      DeleteCase{"last", 2, {"Bob", "Ann"}, -1, "", "Bob\r\nAnn\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WindowControllerTest, Command,
+                         ::testing::ValuesIn(testing::CommandCases()),
+                         [](const auto& info) { return testing::CaseTestName(info.param); });
+
+// --- delete ---------------------------------------------------------------------------------
 
 TEST_F(WindowControllerTest, DeletingTheOnlyNameLeavesAnEmptyFile) {
   StartWith("Bob\r\n");

@@ -34,6 +34,9 @@
 //   files A|B|...      the folder of Player.exe holds exactly these files (no temporary file)
 //   marker NAME        makes file NAME beside the script and waits for NAME.done (a screenshot)
 //   exit CODE          Player ends with this exit status
+//   command-table      plays every add, modify and delete case of the window suites' shared
+//                      table, each on a fresh start of Player over the window tests' glyph table
+//                      and the case's players.txt, and ends each with the exit label
 // In TEXT, %ROSTER% stands for the full path of players.txt.
 // The common controls' header needs the types of windows.h first.
 // clang-format off
@@ -48,6 +51,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "command_cases.h"
 
 namespace {
 
@@ -211,6 +216,8 @@ class Driver {
       Marker(arg);
     } else if (verb == L"exit") {
       ExpectExit(std::stoi(arg));
+    } else if (verb == L"command-table") {
+      PlayCommandTable();
     } else {
       Fail("unknown step " + Utf8(verb));
     }
@@ -246,6 +253,12 @@ class Driver {
   }
 
   void Start() {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) Fail("Player runs already");
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+      process_ = {};
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring command = L"\"" + player_ + L"\"";
@@ -609,6 +622,61 @@ class Driver {
     while (GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES) {
       if (GetTickCount() - start > 4 * Timeout) Fail("nobody answered " + Utf8(name));
       Sleep(50);
+    }
+  }
+
+  static void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
+    file << bytes;
+    if (!file.flush()) Fail("cannot write " + Utf8(path));
+  }
+
+  // A case of the shared table as the steps that play it.
+  static std::vector<std::pair<std::wstring, std::wstring>> CaseSteps(
+      const player::testing::CommandCase& c) {
+    using player::CommandLabel;
+    using player::MessageButtons;
+    std::vector<std::pair<std::wstring, std::wstring>> steps{{L"start", L""}, {L"window", L""}};
+    if (c.select >= 0) steps.emplace_back(L"select", std::to_wstring(c.select));
+    steps.emplace_back(L"set-text", Wide(c.typed));
+    steps.emplace_back(L"click", c.command == CommandLabel::Add      ? L"Label2"
+                                 : c.command == CommandLabel::Modify ? L"Label3"
+                                                                     : L"Label4");
+    for (const player::WindowMessage& m : c.messages) {
+      const bool question = m.buttons == MessageButtons::YesNo;
+      const wchar_t* answer = !question                                ? L"OK"
+                              : c.answer == player::MessageAnswer::Yes ? L"Yes"
+                                                                       : L"No";
+      steps.emplace_back(L"box", Wide(m.title) + L"|" + Wide(m.text) + L"|" +
+                                     (question ? L"YesNo" : L"OK") + L"|" + answer);
+    }
+    steps.emplace_back(L"nobox", L"");
+    std::wstring lines;
+    for (const std::string& line : c.lines) lines += (lines.empty() ? L"" : L"|") + Wide(line);
+    steps.emplace_back(L"lines", lines);
+    steps.emplace_back(L"selected", std::to_wstring(c.selected));
+    steps.emplace_back(L"text", Wide(c.text));
+    std::wstring hex;
+    for (unsigned char b : c.fileAfter) {
+      wchar_t byte[4];
+      swprintf(byte, 4, L"%02x", b);
+      hex += (hex.empty() ? L"" : L" ") + std::wstring(byte);
+    }
+    steps.emplace_back(L"file", hex);
+    steps.emplace_back(L"click", L"Label5");
+    steps.emplace_back(L"exit", L"0");
+    return steps;
+  }
+
+  void PlayCommandTable() {
+    for (const player::testing::CommandCase& c : player::testing::CommandCases()) {
+      try {
+        WriteBytes(folder_ + L"\\gtc.dat", player::testing::WindowTestGlyphFile());
+        WriteBytes(folder_ + L"\\players.txt", c.file);
+        for (const auto& [verb, arg] : CaseSteps(c)) Step(verb, arg);
+      } catch (const Failure& failure) {
+        Fail(std::string("case \"") + c.name + "\": " + failure.what);
+      }
     }
   }
 
