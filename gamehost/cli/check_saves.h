@@ -10,12 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "game/exit_code.h"
 #include "game/scenario.h"
 #include "game/session.h"
 
 namespace gamehost {
-
-constexpr int ExitSavesDiffer = 4;
 
 class SaveCheck {
  public:

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace gamehost {
+#include "game/exit_code.h"
 
-constexpr int ExitTranscriptDiffers = 3;
+namespace gamehost {
 
 class TranscriptComparison {
  public:

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "boundary/host.h"
+#include "game/exit_code.h"
 #include "game/scenario.h"
 
 namespace gamehost {
-
-constexpr int ExitExpectation = 2;  // the run did not do what the scenario's [expect] says
 
 struct Verdict {
   bool held = true;
