@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "game/exit_code.h"
 #include "game/scenario.h"
 #include "game/session.h"
 

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "game/exit_code.h"
-
 namespace gamehost {
 
 class TranscriptComparison {

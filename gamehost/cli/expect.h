@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "boundary/host.h"
-#include "game/exit_code.h"
 #include "game/scenario.h"
 
 namespace gamehost {
