@@ -15,8 +15,6 @@
 
 namespace gamehost {
 
-constexpr int ExitSavesDiffer = 4;
-
 class SaveCheck {
  public:
   SaveCheck() = default;

@@ -8,8 +8,6 @@
 
 namespace gamehost {
 
-constexpr int ExitTranscriptDiffers = 3;
-
 class TranscriptComparison {
  public:
   // Reads the saved transcript; false with a one-line error when it cannot.

@@ -9,8 +9,6 @@
 
 namespace gamehost {
 
-constexpr int ExitExpectation = 2;  // the run did not do what the scenario's [expect] says
-
 struct Verdict {
   bool held = true;
   std::vector<std::string> failures;  // one short clause each: "the outcome was defeat, ..."

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/runner.h"
+#include "game/exit_code.h"
 
 namespace {
 
@@ -53,15 +54,6 @@ scenario's time runs out.
 
 Numbers are whole numbers in decimal digits.
 
-Exit codes:
-  0  the scenario ran, and did what its [expect] says (if it has one)
-  1  bad input: a missing or unusable file, a bad option or scenario (one line says)
-  2  the run did not do what the scenario's [expect] says
-  3  the transcript differs from the one given to --compare
-  4  a game loaded from a save played on differently (--check-saves)
-  5  the module crashed (the line says where; its last host calls follow)
-  6  a call into the module did not return within --call-limit
-When several checks fail, the highest of 2, 3 and 4 is the exit code.
 )";
 
 constexpr const char* TestHelp = R"(gamehost test MODULE SCENARIO|FOLDER... [--call-limit SECONDS]
@@ -69,11 +61,21 @@ constexpr const char* TestHelp = R"(gamehost test MODULE SCENARIO|FOLDER... [--c
 Plays each scenario (each *.toml of a FOLDER) against the module file MODULE to its
 first outcome or its end, and prints a table: whether what happened is what the
 scenario's [expect] says, what happened and what was expected; then a summary line.
+--call-limit is as for gamehost run (default 10 seconds). A crash or a hang ends
+the run.
 
-Exit codes: 0 every [expect] held; 1 a scenario or the module could not be read;
-2 an [expect] did not hold; 5 the module crashed; 6 a call into it did not return
-within --call-limit (default 10 seconds). A crash or a hang ends the run.
 )";
+
+// "Exit codes:" and one line per code from the table in game/exit_code.h; `test` gives fewer.
+std::string ExitCodeHelp(bool forTest) {
+  std::string text = "Exit codes:\n";
+  for (const gamehost::ExitCodeMeaning& e : gamehost::ExitCodeMeanings) {
+    if (forTest && !e.fromTest) continue;
+    text += "  " + std::to_string(static_cast<int>(e.code)) + "  " + e.meaning + "\n";
+  }
+  if (!forTest) text += "When several checks fail, the highest of 2, 3 and 4 is the exit code.\n";
+  return text;
+}
 
 bool Number(const std::string& option, const std::string& text, std::int64_t lo, std::int64_t hi,
             std::int64_t& value) {
@@ -140,34 +142,39 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // A usage error is bad input like any other: one line, exit code 1.
     std::fprintf(stderr, "gamehost: %s (see gamehost --help)\n", e.what());
-    return 1;
+    return gamehost::ExitBadInput;
   }
   if (version) {
     std::printf("%s\n", gamehost::Version);
-    return 0;
+    return gamehost::ExitOk;
   }
   if (runHelp || testHelp || topHelp) {
-    std::fputs(runHelp ? RunHelp : testHelp ? TestHelp : TopHelp, stdout);
-    return 0;
+    if (!runHelp && !testHelp) {
+      std::fputs(TopHelp, stdout);
+    } else {
+      std::fputs(runHelp ? RunHelp : TestHelp, stdout);
+      std::fputs(ExitCodeHelp(!runHelp).c_str(), stdout);
+    }
+    return gamehost::ExitOk;
   }
   std::int64_t v = 0;
   if (run->parsed()) {
     if (o.modulePath.empty()) {
       std::fprintf(stderr, "gamehost: run: MODULE is required (see gamehost run --help)\n");
-      return 1;
+      return gamehost::ExitBadInput;
     }
     if (ticksOption->count() > 0) {
-      if (!Number("--ticks", ticks, 0, 100000000, v)) return 1;
+      if (!Number("--ticks", ticks, 0, 100000000, v)) return gamehost::ExitBadInput;
       o.ticks = v;
     }
-    if (!Number("--call-limit", callLimit, 0, 86400, v)) return 1;
+    if (!Number("--call-limit", callLimit, 0, 86400, v)) return gamehost::ExitBadInput;
     o.callLimit = static_cast<int>(v);
     if (checkSavesOption->count() > 0) {
-      if (!Number("--check-saves", checkSaves, 1, 100000000, v)) return 1;
+      if (!Number("--check-saves", checkSaves, 1, 100000000, v)) return gamehost::ExitBadInput;
       o.checkSavesEvery = v;
     }
     for (std::size_t i = 0; i + 1 < saveAt.size(); i += 2) {
-      if (!Number("--save-at: TICK", saveAt[i], 1, 100000000, v)) return 1;
+      if (!Number("--save-at: TICK", saveAt[i], 1, 100000000, v)) return gamehost::ExitBadInput;
       o.saves.push_back({v, saveAt[i + 1]});
     }
     return gamehost::RunGame(o, stdout, stderr);
@@ -177,12 +184,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr,
                    "gamehost: test: MODULE and at least one SCENARIO or FOLDER are required "
                    "(see gamehost test --help)\n");
-      return 1;
+      return gamehost::ExitBadInput;
     }
-    if (!Number("--call-limit", testLimit, 0, 86400, v)) return 1;
+    if (!Number("--call-limit", testLimit, 0, 86400, v)) return gamehost::ExitBadInput;
     t.callLimit = static_cast<int>(v);
     return gamehost::RunTests(t, stdout, stderr);
   }
   std::fprintf(stderr, "gamehost: say what to do: run or test (see gamehost --help)\n");
-  return 1;
+  return gamehost::ExitBadInput;
 }

@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "cli/course.h"
+#include "game/exit_code.h"
 
 namespace gamehost {
 
 constexpr const char* Version = "gamehost 1.1 (saved games of format 3)";
-
-// Exit codes besides these: 2 an [expect] not held (cli/expect.h), 3 the transcript differs from
-// --compare's (cli/compare.h), 4 a loaded game went its own way (cli/check_saves.h), 5 the module
-// crashed, 6 a call into it did not return in time (game/crash_guard.h).
-constexpr int ExitOk = 0;
-constexpr int ExitBadInput = 1;
 
 struct SaveAt {
   std::int64_t tick;  // after this tick

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 
+#include "game/exit_code.h"
+
 namespace gamehost {
 
 class Host;
-
-constexpr int ExitCrash = 5;  // the module faulted (a signal on Linux, an exception on Windows)
-constexpr int ExitHang = 6;   // a call into the module did not return within the limit
 
 // While one lives, faults of module code and calls over the limit end the process with a report
 // on stderr. limitSeconds 0 sets no limit. One at a time.
