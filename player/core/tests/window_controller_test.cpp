@@ -692,8 +692,9 @@ TEST_F(WindowControllerTest, RosterReplacedOutsideByWhatTheStartWouldRefuseEndsT
 // --- another program holds players.txt open (Windows) -----------------------------------------
 
 // players.txt held open as another program would hold it (the game, a virus scanner), with the
-// given sharing; on cue, from a thread of its own, it rewrites the file once the move over it
-// has begun to wait (the new file lies beside it), then lets it go.
+// given sharing. On cue, from a thread of its own, once the move over it has begun to wait (the
+// new file lies beside it), it either lets the file go or rewrites it and holds on: let go at
+// once after a rewrite, the move could pass between a check and the next try.
 class HeldFile {
  public:
   HeldFile(const fs::path& path, DWORD sharing)
@@ -712,13 +713,13 @@ class HeldFile {
     if (ok()) ::CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
   }
-  // Starts the thread that waits for the move, writes `bytes` (none: the file is left as it is)
-  // and releases the file.
-  void ReleaseDuringTheWait(std::optional<std::string> bytes) {
+  // Starts the thread that waits for the move, then writes `bytes` over the file's bytes (the
+  // same length, so that no reader sees half of it) and holds on, or with none lets the file go.
+  void OnTheWait(std::optional<std::string> bytes) {
     rewrite_ = std::move(bytes);
     thread_ = ::CreateThread(nullptr, 0, &HeldFile::Run, this, 0, nullptr);
   }
-  // Whether the thread saw the new file beside players.txt before it let go.
+  // Whether the thread saw the new file beside players.txt.
   bool SawTheWait() {
     ::WaitForSingleObject(thread_, INFINITE);
     return sawTheWait_;
@@ -747,9 +748,9 @@ class HeldFile {
       DWORD put = 0;
       ::SetFilePointer(handle_, 0, nullptr, FILE_BEGIN);
       ::WriteFile(handle_, rewrite_->data(), static_cast<DWORD>(rewrite_->size()), &put, nullptr);
-      ::SetEndOfFile(handle_);
+    } else {
+      Release();
     }
-    Release();
   }
 
   fs::path path_;
@@ -814,10 +815,11 @@ TEST_P(HeldWithSharing, IsCheckedAgainBeforeEachTryOfTheMove) {
   StartWith("Bob\r\nAnn\r\n");
   HeldFile held(folder_ / "players.txt", FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_TRUE(held.ok());
-  held.ReleaseDuringTheWait(c.rewrite);
+  held.OnTheWait(c.rewrite);
   Type("Cid");
   Click(CommandLabel::Add);
   ASSERT_TRUE(held.SawTheWait()) << "the move did not wait for the held file";
+  held.Release();
   if (c.message) {
     EXPECT_EQ(TakeMessage().text, "玩家名单文件“" + RosterPath() +
                                       "”在本程序之外被改动过，现已重新读取；刚才的操作没有执行。");
@@ -834,7 +836,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeldCase{
             "LetGo", std::nullopt, std::nullopt, {"Cid", "Bob", "Ann"}, "Cid\r\nBob\r\nAnn\r\n"},
-        HeldCase{"RewrittenThenLetGo", "Zed\r\n", "changed", {"Zed"}, "Zed\r\n"}),
+        HeldCase{"Rewritten", "Zed\r\nYul\r\n", "changed", {"Zed", "Yul"}, "Zed\r\nYul\r\n"}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
 #endif
 

@@ -35,10 +35,12 @@
 //   marker NAME        makes file NAME beside the script and waits for NAME.done (a screenshot)
 //   hold SHARING       opens players.txt for reading and writing as another program would, and
 //                      keeps it open; SHARING is none or read-write (not delete)
-//   rewrite-in-wait HEX  once a move over the held file waits (the new file lies beside it),
-//                      writes these bytes into it and lets it go (HEX empty: leaves it as is)
-//   release            lets the held file go (after rewrite-in-wait: waits for that, and fails
-//                      when no move waited)
+//   release-in-wait    once a move over the held file waits (the new file lies beside it),
+//                      lets it go
+//   rewrite-in-wait HEX  once a move over the held file waits, writes these bytes over its own
+//                      (give as many, so that no reader sees half of them) and holds on
+//   release            lets the held file go (after either of the two above: waits for it, and
+//                      fails when no move waited)
 //   exit CODE          Player ends with this exit status
 // In TEXT, %ROSTER% stands for the full path of players.txt.
 // The common controls' header needs the types of windows.h first.
@@ -224,8 +226,10 @@ class Driver {
       ExpectExit(std::stoi(arg));
     } else if (verb == L"hold") {
       Hold(arg);
+    } else if (verb == L"release-in-wait") {
+      OnTheWait(false, L"");
     } else if (verb == L"rewrite-in-wait") {
-      RewriteInWait(arg);
+      OnTheWait(true, arg);
     } else if (verb == L"release") {
       Release();
     } else {
@@ -652,9 +656,11 @@ class Driver {
     }
   }
 
-  void RewriteInWait(const std::wstring& hex) {
+  // Let go at once after a rewrite, the move could pass between Player's check and its next try.
+  void OnTheWait(bool rewrite, const std::wstring& hex) {
     if (held_ == INVALID_HANDLE_VALUE) Fail("players.txt is not held");
-    if (holder_) Fail("a rewrite is armed already");
+    if (holder_) Fail("the holder waits already");
+    rewriting_ = rewrite;
     rewrite_ = Bytes(hex);
     sawWait_ = false;
     holder_ = CreateThread(nullptr, 0, &Driver::RunHolder, this, 0, nullptr);
@@ -679,14 +685,14 @@ class Driver {
   void WaitThenRewrite() {
     const DWORD start = GetTickCount();
     while (!(sawWait_ = NewFileBeside()) && GetTickCount() - start < 4 * Timeout) Sleep(1);
-    if (sawWait_ && !rewrite_.empty()) {
+    if (!rewriting_) {
+      CloseHandle(held_);
+      held_ = INVALID_HANDLE_VALUE;
+    } else if (sawWait_) {
       DWORD put = 0;
       SetFilePointer(held_, 0, nullptr, FILE_BEGIN);
       WriteFile(held_, rewrite_.data(), static_cast<DWORD>(rewrite_.size()), &put, nullptr);
-      SetEndOfFile(held_);
     }
-    CloseHandle(held_);
-    held_ = INVALID_HANDLE_VALUE;
   }
 
   void Release() {
@@ -695,7 +701,7 @@ class Driver {
       CloseHandle(holder_);
       holder_ = nullptr;
       if (!sawWait_) Fail("no move over the held players.txt waited");
-      return;
+      if (held_ == INVALID_HANDLE_VALUE) return;
     }
     if (held_ == INVALID_HANDLE_VALUE) Fail("players.txt is not held");
     CloseHandle(held_);
@@ -711,9 +717,10 @@ class Driver {
   HWND list1_ = nullptr;
   HWND text1_ = nullptr;
   HWND labels_[4] = {};
-  // players.txt as another program holds it, and the thread that rewrites it during a wait.
+  // players.txt as another program holds it, and the thread that acts on it during a wait.
   HANDLE held_ = INVALID_HANDLE_VALUE;
   HANDLE holder_ = nullptr;
+  bool rewriting_ = false;
   std::string rewrite_;
   bool sawWait_ = false;
 };
