@@ -41,8 +41,9 @@ ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxS
 // Creates an empty file where none exists (a dangling link counts as existing).
 Failure CreateEmptyFile(const std::filesystem::path& path);
 
-// The file that path reaches through links (a symbolic link, a junction on its way), empty when
-// path is no link. What it names may be missing; "?" when the link cannot be read.
+// What path leads to when it is a link, empty when it is none: on Linux the link's own text ("?"
+// when it cannot be read), on Windows the file at the end of every link and junction on the way,
+// as the system resolves them.
 std::filesystem::path LinkTarget(const std::filesystem::path& path);
 
 // What must still be true of the old file when it is replaced: checked right before each try of
