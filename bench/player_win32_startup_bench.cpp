@@ -8,7 +8,9 @@
 //
 // The wine session (its own prefix, made on first use, and a wineserver kept running) is up
 // before the first start, so each start pays what a start pays on a machine where wine already
-// runs, alike for both. The ratio of the two medians is printed at the end.
+// runs, alike for both. The ratios of the medians are printed at the end: Player.exe against the
+// bare minimal window, and against the minimal window with Player's seven standard controls
+// (player_win32_minimal.exe --controls), the floor for this interface.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -112,6 +114,11 @@ void BM_ColdStartUnderWine_MinimalWin32WindowWithChineseLabel(benchmark::State& 
   StartUp(state, Win32Build() / "bench" / "player_win32_minimal.exe", "Minimal", "--label");
 }
 
+// The floor for this interface: Player's seven standard controls, empty, with no behaviour.
+void BM_ColdStartUnderWine_MinimalWin32WindowWithSevenControls(benchmark::State& state) {
+  StartUp(state, Win32Build() / "bench" / "player_win32_minimal.exe", "Minimal", "--controls");
+}
+
 // One start a repetition, and the repetitions of the two interleave at random: on a busy
 // machine a slow spell then hits both alike. The medians are over single starts.
 BENCHMARK(BM_ColdStartUnderWine_Player)
@@ -132,6 +139,12 @@ BENCHMARK(BM_ColdStartUnderWine_MinimalWin32WindowWithChineseLabel)
     ->Iterations(1)
     ->Repetitions(40)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ColdStartUnderWine_MinimalWin32WindowWithSevenControls)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(40)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -146,6 +159,7 @@ int main(int argc, char** argv) {
   if (w.ok() && f.error.empty()) {
     w.TimeToShown(f.exe, "Player");
     w.TimeToShown(Win32Build() / "bench" / "player_win32_minimal.exe", "Minimal");
+    w.TimeToShown(Win32Build() / "bench" / "player_win32_minimal.exe", "Minimal", "--controls");
   }
   cold_start::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -156,6 +170,14 @@ int main(int argc, char** argv) {
         "cold start under wine, medians: Player.exe %.1f ms, minimal Win32 window %.1f ms: "
         "ratio %.3f (goal <= 1.10)\n",
         player, minimal, player / minimal);
+  }
+  const double controls =
+      reporter.medians["BM_ColdStartUnderWine_MinimalWin32WindowWithSevenControls"];
+  if (player > 0 && controls > 0) {
+    std::printf(
+        "  Player.exe against the minimal window with its seven controls %.1f ms: ratio %.3f "
+        "(goal <= 1.05)\n",
+        controls, player / controls);
   }
   const double label = reporter.medians["BM_ColdStartUnderWine_MinimalWin32WindowWithChineseLabel"];
   if (label > 0 && minimal > 0) {

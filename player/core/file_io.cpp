@@ -30,15 +30,6 @@ Failure Fail(Problem problem, const std::filesystem::path& path, const std::stri
   return {problem, 0, path.u8string() + ": " + what};
 }
 
-// The file that a replacement of path must replace: through a link, the file it names. Moving
-// over the link itself would cut it and leave the linked file with the old content.
-std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(path, ec)) return path;
-  std::filesystem::path target = std::filesystem::canonical(path, ec);
-  return ec ? path : target;
-}
-
 constexpr std::string_view ReplacementSuffix = ".tmp";
 
 // A name beside path that no other writer picks at the same time: the process, a count and the
@@ -115,7 +106,68 @@ int LastError() {
 constexpr int MoveTries = 100;
 constexpr DWORD MoveWaitMilliseconds = 10;
 
+// Where the system ends up for path, through every symbolic link and junction on the way, in the
+// plain form (C:\..., \\server\...); empty when it cannot be opened (a missing file).
+std::wstring FinalPath(const std::filesystem::path& path) {
+  // No access asked for, so that a program holding the file without sharing does not stop this.
+  Handle file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.ok()) return {};
+  std::wstring out(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(file.get(), out.data(),
+                                                static_cast<DWORD>(out.size()), VOLUME_NAME_DOS);
+    if (n == 0) return {};
+    const bool fits = n < out.size();
+    out.resize(n);
+    if (fits) break;
+  }
+  constexpr std::wstring_view Long = L"\\\\?\\";
+  constexpr std::wstring_view LongUnc = L"\\\\?\\UNC\\";
+  if (out.rfind(LongUnc, 0) == 0) return L"\\\\" + out.substr(LongUnc.size());
+  if (out.rfind(Long, 0) == 0 && out.size() > Long.size() + 1 && out[Long.size() + 1] == L':') {
+    return out.substr(Long.size());
+  }
+  return out;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring FullPath(const std::filesystem::path& path) {
+  const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path.wstring();
+  std::wstring out(n, L'\0');
+  out.resize(::GetFullPathNameW(path.c_str(), n, out.data(), nullptr));
+  return out;
+}
+
+// The file that a replacement of path must replace: through a link, the file it names. Moving
+// over the link itself would cut it and leave the linked file with the old content.
+std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
+  const std::wstring target = FinalPath(path);
+  return target.empty() ? path : std::filesystem::path(target);
+}
+
+// True when another program holds path open so that it cannot be replaced: a move over it fails
+// with ERROR_ACCESS_DENIED as it would for a file this user may not touch, so ask for what a move
+// needs, the right to delete it.
+bool HeldByAnother(const std::filesystem::path& path) {
+  Handle probe(::CreateFileW(path.c_str(), DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !probe.ok() && ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace
+
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+  const std::wstring target = FinalPath(path);
+  if (target.empty() || SamePath(target, FullPath(path))) return {};
+  return target;
+}
 
 ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxSize) {
   ReadOutcome out;
@@ -174,7 +226,8 @@ Failure CreateEmptyFile(const std::filesystem::path& path) {
   return {};
 }
 
-Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
+Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view content,
+                           const Precondition& holds) {
   const std::filesystem::path replaced = ReplacedFile(path);
   const DWORD old = ::GetFileAttributesW(replaced.c_str());
   if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY)) {
@@ -213,15 +266,24 @@ Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view c
   if (!file.Close()) return fail("cannot be written");
   // One step, and on the disk before it returns. A program that has the old file open (another
   // Player reading it, the game, a virus scanner) holds the move off for a moment: try again
-  // for up to a second before the failure is reported.
+  // for up to a second before the failure is reported. That program may write the file in the
+  // meantime, so the precondition is checked again before every try.
   for (int attempt = 0;; ++attempt) {
-    if (::MoveFileExW(tmp.c_str(), replaced.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return {};
+    const Failure held = holds ? holds() : Failure{};
+    DWORD error = ERROR_SHARING_VIOLATION;  // held, so that it could not be checked
+    if (held.ok()) {
+      if (::MoveFileExW(tmp.c_str(), replaced.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return {};
+      }
+      error = ::GetLastError();
+    } else if (held.problem != Problem::InUse) {
+      ::DeleteFileW(tmp.c_str());
+      return held;
     }
-    const DWORD error = ::GetLastError();
-    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
-        attempt == MoveTries) {
+    const bool mayPass = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!mayPass || attempt == MoveTries) {
+      if (error == ERROR_ACCESS_DENIED && HeldByAnother(replaced)) error = ERROR_SHARING_VIOLATION;
       ::SetLastError(error);
       return fail("cannot be replaced");
     }
@@ -256,6 +318,15 @@ class Fd {
  private:
   int fd_;
 };
+
+// The file that a replacement of path must replace: through a link, the file it names. Moving
+// over the link itself would cut it and leave the linked file with the old content.
+std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return path;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  return ec ? path : target;
+}
 
 Problem ProblemOf(int code) {
   switch (code) {
@@ -330,7 +401,15 @@ Failure CreateEmptyFile(const std::filesystem::path& path) {
   return {};
 }
 
-Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return {};
+  std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+  return ec ? std::filesystem::path("?") : target;
+}
+
+Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view content,
+                           const Precondition& holds) {
   const std::filesystem::path replaced = ReplacedFile(path);
   struct stat old;
   const bool hadOld = ::stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -372,6 +451,13 @@ Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view c
   }
   if (::fsync(file.get()) != 0) return fail("cannot be written");
   if (!file.Close()) return fail("cannot be written");
+  if (holds) {
+    const Failure held = holds();
+    if (!held.ok()) {
+      ::unlink(tmp.c_str());
+      return held;
+    }
+  }
   if (::rename(tmp.c_str(), replaced.c_str()) != 0) return fail("cannot be replaced");
   // Make the rename itself durable; the content is already safe either way.
   Fd folder(::open(replaced.parent_path().empty() ? "." : replaced.parent_path().c_str(),

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ enum class Problem {
   ReadOnly,      // the file, or the disk it is on, is read-only
   DiskFull,      // no space (or no room for one more file, or past the file size limit) left
   InUse,         // another program holds it open (Windows)
+  Changed,       // it no longer holds what the caller expects (a failed precondition)
   Other,         // any other failure of the system: see code
 };
 
@@ -39,12 +41,26 @@ ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxS
 // Creates an empty file where none exists (a dangling link counts as existing).
 Failure CreateEmptyFile(const std::filesystem::path& path);
 
+// What path leads to when it is a link, empty when it is none: on Linux the link's own text ("?"
+// when it cannot be read), on Windows the file at the end of every link and junction on the way,
+// as the system resolves them.
+std::filesystem::path LinkTarget(const std::filesystem::path& path);
+
+// What must still be true of the old file when it is replaced: checked right before each try of
+// the move, with the new file already written beside it. ok() lets the try go on; a failure
+// stops the replacement and is returned, except InUse (the file is held and cannot be checked),
+// which waits and tries again like a held move.
+using Precondition = std::function<Failure()>;
+
 // Replaces path by a file that holds content: written to a file of its own beside it (a fresh
 // name, created exclusively, so that two programs writing at once never share one), flushed to
 // disk and moved over path in one step, so that path holds either its old or its new content
 // whatever fails. On failure path is untouched and the file beside it is removed. Where path is
 // a link, the file it names is the one replaced, and the link stays. A path whose file is
-// read-only (to this user, or by its mode) is refused as ReadOnly and left as it is.
-Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
+// read-only (to this user, or by its mode) is refused as ReadOnly and left as it is. On Windows a
+// move held off by another program is tried again for up to a second, and a file still held then
+// fails as InUse; on Linux nothing holds a rename off, and holds runs once.
+Failure ReplaceFileContent(const std::filesystem::path& path, std::string_view content,
+                           const Precondition& holds = {});
 
 }  // namespace player::file_io

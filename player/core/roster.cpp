@@ -14,17 +14,19 @@ FileResult Failed(const file_io::Failure& failure) {
 }
 
 std::filesystem::path LinkOf(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(path, ec)) return {};
-  std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-  return ec ? std::filesystem::path("?") : target;
+  return file_io::LinkTarget(path);
 }
 
-// True while path still holds what stamp says: the same link, if any, and the same bytes.
-bool StillHolds(const std::filesystem::path& path, const RosterFileStamp& stamp) {
-  if (LinkOf(path) != stamp.link) return false;
+// Whether path still holds what stamp says: the same link, if any, and the same bytes. A file
+// that another program holds without sharing cannot be read, which is no change: InUse.
+file_io::Failure StillHolds(const std::filesystem::path& path, const RosterFileStamp& stamp) {
   const file_io::ReadOutcome now = file_io::ReadWholeFile(path, MaxRosterFileSize);
-  return now.ok() && now.bytes == stamp.bytes;
+  if (now.problem == file_io::Problem::InUse) return now;
+  if (LinkOf(path) != stamp.link || !now.ok() || now.bytes != stamp.bytes) {
+    return {file_io::Problem::Changed, 0,
+            path.u8string() + ": changed since it was read, so it is not replaced"};
+  }
+  return {};
 }
 
 // count as far as it can be trusted: a slot at or beyond RosterCapacity is never touched.
@@ -56,6 +58,8 @@ RosterProblem ProblemOfFile(file_io::Problem problem) {
       return RosterProblem::DiskFull;
     case file_io::Problem::InUse:
       return RosterProblem::InUse;
+    case file_io::Problem::Changed:
+      return RosterProblem::ChangedOutside;
     case file_io::Problem::Other:
       break;
   }
@@ -125,10 +129,6 @@ FileResult WriteRoster(Roster& roster, const std::filesystem::path& folder) {
     return {false, path.u8string() + ": could not be read, so it is not replaced",
             RosterProblem::NotRead};
   }
-  if (roster.onDisk.known && !StillHolds(path, roster.onDisk)) {
-    return {false, path.u8string() + ": changed since it was read, so it is not replaced",
-            RosterProblem::ChangedOutside};
-  }
   std::string content = RosterFileContent(roster);
   // The next start would refuse a larger file, and the roster with it.
   if (content.size() > MaxRosterFileSize) {
@@ -137,9 +137,13 @@ FileResult WriteRoster(Roster& roster, const std::filesystem::path& folder) {
                 " bytes, more than a roster may hold",
             RosterProblem::WouldBeTooLarge};
   }
+  // Checked right before the move, and again before each further try of it: a program that
+  // holds the file off may write it meanwhile.
+  file_io::Precondition unchanged;
+  if (roster.onDisk.known) unchanged = [&] { return StillHolds(path, roster.onDisk); };
   // Written beside the old file and moved over it: deleting the old file first would leave
   // no roster at all if the write then failed (a full disk, a crash).
-  const file_io::Failure replaced = file_io::ReplaceFileContent(path, content);
+  const file_io::Failure replaced = file_io::ReplaceFileContent(path, content, unchanged);
   if (!replaced.ok()) return Failed(replaced);
   roster.onDisk = {true, std::move(content), LinkOf(path)};
   return {};

@@ -33,6 +33,9 @@ constexpr const char* ProgramEnds = "），程序将退出。";
 constexpr const char* RosterKept = "），名单保持原样。";
 constexpr const char* ChangedBefore = "玩家名单文件“";
 constexpr const char* ChangedAfter = "”在本程序之外被改动过，现已重新读取；刚才的操作没有执行。";
+constexpr const char* InUseBefore = "玩家名单文件“";
+constexpr const char* InUseAfter =
+    "”正被其他程序使用，刚才的操作没有执行，名单保持原样。请稍后再试一次。";
 constexpr const char* TooLongName =
     "名字太长：这样改动后，玩家名单文件将超过 1048576 字节，Player 将无法再读取它。"
     "改动没有执行，名单保持原样。";
@@ -310,6 +313,10 @@ bool WindowController::Commit(Roster& next) {
     case RosterProblem::WouldBeTooLarge:
       Show(TooLongName, ErrorTitle);
       return false;
+    case RosterProblem::InUse:
+      // Held, not changed: the list is what the file held, and the command can be given again.
+      Show(InUseBefore + RosterPath() + InUseAfter, ErrorTitle);
+      return false;
     default:
       Show(UnwritableBefore + RosterPath() + ReasonBefore + Reason(written.problem, written.code) +
                RosterKept,
@@ -324,7 +331,15 @@ const CharacterMap& WindowController::Characters() {
 }
 
 void WindowController::Reread() {
-  const FileResult read = ReadRoster(roster_, folder_, glyphs_);
+  Roster fresh;
+  const FileResult read = ReadRoster(fresh, folder_, glyphs_);
+  if (read.problem == RosterProblem::InUse) {
+    // Held since the change: the list stays, and so does its stamp, which the next command's
+    // write finds changed again and then reads.
+    Show(InUseBefore + RosterPath() + InUseAfter, ErrorTitle);
+    return;
+  }
+  roster_ = std::move(fresh);
   // What the typed text was stays, so that the command can be given again.
   ShowRoster(roster_.count > 0 ? 0 : -1);
   if (!read.ok) {

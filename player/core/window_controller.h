@@ -60,10 +60,12 @@ class WindowController {
   void ShowRefusal(const std::string& character) const;
   void ShowUnreadable(const FileResult& read) const;
   // Writes `next` to players.txt; on success it becomes the roster. Else the failure is shown and
-  // the roster, the file and the window stay as they were; or, when players.txt was changed
-  // outside, that is said and it is read anew (Reread).
+  // the roster, the file and the window stay as they were (also when another program holds the
+  // file: nothing changed, try again); or, when players.txt was changed outside, that is said
+  // and it is read anew (Reread).
   bool Commit(Roster& next);
-  // Reads players.txt anew with the start-up's checks; ends the program when it cannot.
+  // Reads players.txt anew with the start-up's checks; ends the program when it cannot, except
+  // when another program holds it, which leaves the window as it was.
   void Reread();
   // A path as UTF-8 text for a message, whatever the encoding of its bytes.
   static std::string DisplayPath(const std::filesystem::path& path);

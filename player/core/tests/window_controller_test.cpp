@@ -22,6 +22,16 @@
 #include "test_folder.h"
 #include "test_glyphs.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace player {
 namespace {
 
@@ -567,6 +577,158 @@ TEST_F(WindowControllerTest, RosterReplacedOutsideByWhatTheStartWouldRefuseEndsT
   EXPECT_TRUE(view_.lines.empty());
   EXPECT_TRUE(ReadFile("players.txt") == large);
 }
+
+#ifdef _WIN32
+// --- another program holds players.txt open (Windows) -----------------------------------------
+
+// players.txt held open as another program would hold it (the game, a virus scanner), with the
+// given sharing. On cue, from a thread of its own, once the move over it has begun to wait (the
+// new file lies beside it), it either lets the file go or rewrites it and holds on: let go at
+// once after a rewrite, the move could pass between a check and the next try.
+class HeldFile {
+ public:
+  HeldFile(const fs::path& path, DWORD sharing)
+      : path_(path),
+        handle_(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() {
+    if (thread_) {
+      ::WaitForSingleObject(thread_, INFINITE);
+      ::CloseHandle(thread_);
+    }
+    Release();
+  }
+  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (ok()) ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+  // Starts the thread that waits for the move, then writes `bytes` over the file's bytes (the
+  // same length, so that no reader sees half of it) and holds on, or with none lets the file go.
+  void OnTheWait(std::optional<std::string> bytes) {
+    rewrite_ = std::move(bytes);
+    thread_ = ::CreateThread(nullptr, 0, &HeldFile::Run, this, 0, nullptr);
+  }
+  // Whether the thread saw the new file beside players.txt.
+  bool SawTheWait() {
+    ::WaitForSingleObject(thread_, INFINITE);
+    return sawTheWait_;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    static_cast<HeldFile*>(self)->WaitThenRelease();
+    return 0;
+  }
+  bool NewFileBeside() const {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(path_.parent_path(), ec)) {
+      const std::string name = entry.path().filename().u8string();
+      if (name.rfind("players.txt.", 0) == 0 && name.size() > 16 &&
+          name.compare(name.size() - 4, 4, ".tmp") == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+  void WaitThenRelease() {
+    const ULONGLONG start = ::GetTickCount64();
+    while (!(sawTheWait_ = NewFileBeside()) && ::GetTickCount64() - start < 30000) ::Sleep(1);
+    if (rewrite_) {
+      DWORD put = 0;
+      ::SetFilePointer(handle_, 0, nullptr, FILE_BEGIN);
+      ::WriteFile(handle_, rewrite_->data(), static_cast<DWORD>(rewrite_->size()), &put, nullptr);
+    } else {
+      Release();
+    }
+  }
+
+  fs::path path_;
+  HANDLE handle_;
+  HANDLE thread_ = nullptr;
+  std::optional<std::string> rewrite_;
+  bool sawTheWait_ = false;
+};
+
+std::string InUseMessage(const std::string& path) {
+  return "玩家名单文件“" + path +
+         "”正被其他程序使用，刚才的操作没有执行，名单保持原样。请稍后再试一次。";
+}
+
+TEST_F(WindowControllerTest, RosterHeldWithoutSharingIsInUseAndNothingChanges) {
+  StartWith("Bob\r\nAnn\r\n");
+  {
+    HeldFile held(folder_ / "players.txt", 0);
+    ASSERT_TRUE(held.ok());
+    Type("Cid");
+    Click(CommandLabel::Add);
+    WindowMessage m = TakeMessage();
+    EXPECT_EQ(m.text, InUseMessage(RosterPath()));
+    EXPECT_EQ(m.title, "错误");
+    EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"}));
+    EXPECT_EQ(view_.selected, 0);
+    EXPECT_EQ(view_.text, "Cid");
+
+    view_.answers.push_back(MessageAnswer::Yes);
+    Click(CommandLabel::Delete);
+    ASSERT_EQ(view_.messages.size(), 2u);
+    EXPECT_EQ(view_.messages[1].text, InUseMessage(RosterPath()));
+    view_.messages.clear();
+    EXPECT_EQ(view_.lines, (Lines{"Bob", "Ann"}));
+    EXPECT_FALSE(view_.closed);
+  }
+  EXPECT_EQ(ReadFile("players.txt"), "Bob\r\nAnn\r\n");
+  const std::vector<fs::path> left{fs::directory_iterator(folder_), fs::directory_iterator()};
+  EXPECT_EQ(left.size(), 2u) << "gtc.dat and players.txt, no new file beside them";
+
+  // Let go, the same command goes through.
+  Type("Cid");
+  Click(CommandLabel::Add);
+  EXPECT_TRUE(view_.messages.empty());
+  EXPECT_EQ(ReadFile("players.txt"), "Cid\r\nBob\r\nAnn\r\n");
+}
+
+struct HeldCase {
+  const char* name;
+  std::optional<std::string> rewrite;  // what the holder writes during the wait
+  std::optional<std::string> message;  // "changed": the outside change is refused
+  std::vector<std::string> lines;
+  std::string file;
+};
+
+class HeldWithSharing : public WindowControllerTest,
+                        public ::testing::WithParamInterface<HeldCase> {};
+
+// Shared for reading and writing but not for deletion, so the move waits for it.
+TEST_P(HeldWithSharing, IsCheckedAgainBeforeEachTryOfTheMove) {
+  const HeldCase& c = GetParam();
+  StartWith("Bob\r\nAnn\r\n");
+  HeldFile held(folder_ / "players.txt", FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(held.ok());
+  held.OnTheWait(c.rewrite);
+  Type("Cid");
+  Click(CommandLabel::Add);
+  ASSERT_TRUE(held.SawTheWait()) << "the move did not wait for the held file";
+  held.Release();
+  if (c.message) {
+    EXPECT_EQ(TakeMessage().text, "玩家名单文件“" + RosterPath() +
+                                      "”在本程序之外被改动过，现已重新读取；刚才的操作没有执行。");
+  } else {
+    EXPECT_TRUE(view_.messages.empty());
+  }
+  EXPECT_EQ(view_.lines, c.lines);
+  EXPECT_EQ(ReadFile("players.txt"), c.file);
+  EXPECT_FALSE(view_.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowControllerTest, HeldWithSharing,
+    ::testing::Values(
+        HeldCase{
+            "LetGo", std::nullopt, std::nullopt, {"Cid", "Bob", "Ann"}, "Cid\r\nBob\r\nAnn\r\n"},
+        HeldCase{"Rewritten", "Zed\r\nYul\r\n", "changed", {"Zed", "Yul"}, "Zed\r\nYul\r\n"}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
+#endif
 
 // --- list, exit -----------------------------------------------------------------------------
 

@@ -33,6 +33,14 @@
 //   nofile NAME        no file NAME lies beside Player.exe
 //   files A|B|...      the folder of Player.exe holds exactly these files (no temporary file)
 //   marker NAME        makes file NAME beside the script and waits for NAME.done (a screenshot)
+//   hold SHARING       opens players.txt for reading and writing as another program would, and
+//                      keeps it open; SHARING is none or read-write (not delete)
+//   release-in-wait    once a move over the held file waits (the new file lies beside it),
+//                      lets it go
+//   rewrite-in-wait HEX  once a move over the held file waits, writes these bytes over its own
+//                      (give as many, so that no reader sees half of them) and holds on
+//   release            lets the held file go (after either of the two above: waits for it, and
+//                      fails when no move waited)
 //   exit CODE          Player ends with this exit status
 //   command-table      plays every add, modify and delete case of the window suites' shared
 //                      table, each on a fresh start of Player over the window tests' glyph table
@@ -118,6 +126,11 @@ class Driver {
  public:
   explicit Driver(std::wstring scriptFolder) : scriptFolder_(std::move(scriptFolder)) {}
   ~Driver() {
+    if (holder_) {
+      WaitForSingleObject(holder_, INFINITE);
+      CloseHandle(holder_);
+    }
+    if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
     if (process_.hProcess) {
       // Whatever a failed step left running ends with the driver.
       if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
@@ -218,6 +231,14 @@ class Driver {
       ExpectExit(std::stoi(arg));
     } else if (verb == L"command-table") {
       PlayCommandTable();
+    } else if (verb == L"hold") {
+      Hold(arg);
+    } else if (verb == L"release-in-wait") {
+      OnTheWait(false, L"");
+    } else if (verb == L"rewrite-in-wait") {
+      OnTheWait(true, arg);
+    } else if (verb == L"release") {
+      Release();
     } else {
       Fail("unknown step " + Utf8(verb));
     }
@@ -580,10 +601,7 @@ class Driver {
     if (hex == L"@initial") {
       if (!ReadBytes(scriptFolder_ + L"\\initial-players.txt", expected)) Fail("no initial roster");
     } else {
-      std::wistringstream in(hex);
-      for (std::wstring byte; in >> byte;) {
-        expected.push_back(static_cast<char>(std::stoi(byte, nullptr, 16)));
-      }
+      expected = Bytes(hex);
     }
     std::string bytes;
     if (!ReadBytes(folder_ + L"\\players.txt", bytes)) Fail("players.txt is missing");
@@ -687,6 +705,77 @@ class Driver {
     if (static_cast<int>(status) != code) Fail("Player ended with " + std::to_string(status));
   }
 
+  static std::string Bytes(const std::wstring& hex) {
+    std::string bytes;
+    std::wistringstream in(hex);
+    for (std::wstring byte; in >> byte;)
+      bytes.push_back(static_cast<char>(std::stoi(byte, nullptr, 16)));
+    return bytes;
+  }
+
+  void Hold(const std::wstring& sharing) {
+    if (held_ != INVALID_HANDLE_VALUE) Fail("players.txt is held already");
+    if (sharing != L"none" && sharing != L"read-write") Fail("no sharing " + Utf8(sharing));
+    const DWORD share = sharing == L"none" ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    held_ = CreateFileW((folder_ + L"\\players.txt").c_str(), GENERIC_READ | GENERIC_WRITE, share,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held_ == INVALID_HANDLE_VALUE) {
+      Fail("cannot hold players.txt: error " + std::to_string(GetLastError()));
+    }
+  }
+
+  // Let go at once after a rewrite, the move could pass between Player's check and its next try.
+  void OnTheWait(bool rewrite, const std::wstring& hex) {
+    if (held_ == INVALID_HANDLE_VALUE) Fail("players.txt is not held");
+    if (holder_) Fail("the holder waits already");
+    rewriting_ = rewrite;
+    rewrite_ = Bytes(hex);
+    sawWait_ = false;
+    holder_ = CreateThread(nullptr, 0, &Driver::RunHolder, this, 0, nullptr);
+    if (!holder_) Fail("cannot start the holder's thread");
+  }
+
+  static DWORD WINAPI RunHolder(void* self) {
+    static_cast<Driver*>(self)->WaitThenRewrite();
+    return 0;
+  }
+
+  // Player's new file beside players.txt, which it moves over the held one.
+  bool NewFileBeside() const {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder_ + L"\\players.txt.*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+  }
+
+  // On the holder's thread: the main thread is meanwhile waiting for Player's click to end.
+  void WaitThenRewrite() {
+    const DWORD start = GetTickCount();
+    while (!(sawWait_ = NewFileBeside()) && GetTickCount() - start < 4 * Timeout) Sleep(1);
+    if (!rewriting_) {
+      CloseHandle(held_);
+      held_ = INVALID_HANDLE_VALUE;
+    } else if (sawWait_) {
+      DWORD put = 0;
+      SetFilePointer(held_, 0, nullptr, FILE_BEGIN);
+      WriteFile(held_, rewrite_.data(), static_cast<DWORD>(rewrite_.size()), &put, nullptr);
+    }
+  }
+
+  void Release() {
+    if (holder_) {
+      WaitForSingleObject(holder_, INFINITE);
+      CloseHandle(holder_);
+      holder_ = nullptr;
+      if (!sawWait_) Fail("no move over the held players.txt waited");
+      if (held_ == INVALID_HANDLE_VALUE) return;
+    }
+    if (held_ == INVALID_HANDLE_VALUE) Fail("players.txt is not held");
+    CloseHandle(held_);
+    held_ = INVALID_HANDLE_VALUE;
+  }
+
   std::wstring scriptFolder_;
   std::wstring player_;
   std::wstring folder_;
@@ -696,6 +785,12 @@ class Driver {
   HWND list1_ = nullptr;
   HWND text1_ = nullptr;
   HWND labels_[4] = {};
+  // players.txt as another program holds it, and the thread that acts on it during a wait.
+  HANDLE held_ = INVALID_HANDLE_VALUE;
+  HANDLE holder_ = nullptr;
+  bool rewriting_ = false;
+  std::string rewrite_;
+  bool sawWait_ = false;
 };
 
 }  // namespace

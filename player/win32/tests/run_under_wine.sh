@@ -11,6 +11,8 @@
 #   STEPS   the driver's script; "player PATH" is put in front of it
 # Options:
 #   --read-only    the fixture folder cannot be written (as root, the case runs as nobody)
+#   --link         players.txt is a symbolic link to a roster in another folder; afterwards the
+#                  link must still be one, to the same file, with nothing left beside that file
 #   --dpi N        the screen has N pixels an inch (in a wine prefix of its own, PREFIX-dpiN)
 #   --shot NAME=PNG      the script's "marker NAME" step makes a screenshot of the screen into
 #                        PNG (the option may be repeated, one marker each, in the script's order)
@@ -79,12 +81,14 @@ fi
 wine=$1 prefix=$2 work=$3 player=$4 driver=$5 glyphs=$6 roster=$7 steps=$8
 shift 8
 read_only=0
+link=0
 dpi=96
 shots=()
 pixels=()
 while [ $# -gt 0 ]; do
   case $1 in
     --read-only) read_only=1 ;;
+    --link) link=1 ;;
     --dpi)
       dpi=$2
       shift
@@ -121,7 +125,14 @@ case $glyphs in
 esac
 if [ "$roster" != missing ]; then
   for byte in ${roster#hex:}; do printf "\\x$byte"; done >"$work/initial-players.txt"
-  cp "$work/initial-players.txt" "$folder/players.txt"
+  if [ "$link" = 1 ]; then
+    # Wine shows a Unix link through drive Z: as the file it names, not as a link.
+    mkdir -p "$work/linked"
+    cp "$work/initial-players.txt" "$work/linked/roster.txt"
+    ln -s "$work/linked/roster.txt" "$folder/players.txt"
+  else
+    cp "$work/initial-players.txt" "$folder/players.txt"
+  fi
 fi
 {
   echo "player Z:${folder//\//\\}\\Player.exe"
@@ -149,6 +160,14 @@ for named in "${shots[@]}"; do rm -f "${named#*=}"; done
 "${session[@]}" || status=$?
 [ "$read_only" = 1 ] && chmod u+w "$folder"
 [ "$status" = 0 ] || exit "$status"
+
+if [ "$link" = 1 ]; then
+  [ -L "$folder/players.txt" ] || fail "players.txt is no longer a link"
+  [ "$(readlink "$folder/players.txt")" = "$work/linked/roster.txt" ] ||
+    fail "players.txt links to $(readlink "$folder/players.txt")"
+  left=$(ls -A "$work/linked")
+  [ "$left" = roster.txt ] || fail "beside the link's target lies: $left"
+fi
 
 [ ${#pixels[@]} = 0 ] || shot=${shots[0]#*=}
 set -- "${pixels[@]}"
