@@ -149,7 +149,7 @@ TEST_F(WorldRules, EveryWayToOrderAUnitKeepsTheOneRule) {
          EXPECT_FALSE(t.world().Selection(1).empty());
        }},
       {"a timeline order",
-       [](WorldRules& t, HostObjectRef*, int index) {
+       [](WorldRules& t, HostObjectRef*, int) {
          TimelineEvent e;
          e.action = TimelineEvent::Action::Order;
          e.group = "Army";
