@@ -227,6 +227,53 @@ TEST(World, ZoneCountsFollowMovesAndDeaths) {
   EXPECT_TRUE(w.FindUnit(mover)->alive);
 }
 
+// A unit put elsewhere by hand is counted where it now stands, by counts kept fresh and by
+// counts made anew.
+TEST(World, ATeleportedUnitIsCountedWhereItStands) {
+  World w;
+  w.SetRule(&Rules::combatPeriod, 0);
+  w.AddZone(Zone{"Z", 1000, 1000, 50});
+  w.AddZone(Zone{"Far", 5000, 5000, 50});
+  const UnitId id = w.AddUnit(Soldier(0, 1000, 1000), -1);
+  w.AddUnit(Harmless(Soldier(0, 5000, 5000)), -1);
+  ASSERT_EQ(w.CountInZone(0, 0), 1);  // the counts are fresh from here on
+  w.Teleport(id, 5010, 5000);
+  EXPECT_EQ(w.CountInZone(0, 0), 0);
+  EXPECT_EQ(w.CountInZone(1, 0), 2);
+  EXPECT_EQ(w.FindUnit(id)->x, 5010);
+  w.Step();  // a step with no count read lets the counts go stale
+  w.Step();
+  w.Teleport(id, 1000, 1040);
+  EXPECT_EQ(w.CountInZone(0, 0), 1);
+  EXPECT_EQ(w.CountInZone(1, 0), 1);
+}
+
+// A restored state replaces every count, walker and fighter of the world before it.
+TEST(World, ARestoredStateIsCountedAndPlayedAfresh) {
+  World w;
+  w.SetRule(&Rules::combatPeriod, 1);
+  w.AddZone(Zone{"Z", 1000, 1000, 50});
+  const UnitId id = w.AddUnit(Soldier(0, 1000, 1000), -1);
+  w.AddUnit(Soldier(1, 1100, 1000), -1);
+  ASSERT_EQ(w.CountInZone(0, 0), 1);
+  ASSERT_EQ(w.CountOfType(-1, 1), 1);
+  w.Step();  // a round: both are struck, and the world remembers its fighters
+  WorldState saved = w.state();
+  saved.units[static_cast<std::size_t>(id - 1)].x = 3000;  // out of the zone and of reach
+  saved.units[static_cast<std::size_t>(id - 1)].hasOrder = true;
+  saved.units[static_cast<std::size_t>(id - 1)].orderX = 3100;
+  saved.units[static_cast<std::size_t>(id - 1)].orderY = 1000;
+  saved.units[1].alive = false;
+  w.Restore(saved);
+  EXPECT_EQ(w.CountInZone(0, 0), 0);
+  EXPECT_EQ(w.CountOfType(-1, 1), 0);
+  EXPECT_TRUE(w.NationErased(1));
+  const std::int32_t strength = w.FindUnit(id)->strength;
+  w.Step();
+  EXPECT_EQ(w.FindUnit(id)->x, 3002) << "the restored order is walked";
+  EXPECT_EQ(w.FindUnit(id)->strength, strength) << "no fighter of the world before strikes";
+}
+
 TEST(World, TimeStopsAtItsLargestValueInsteadOfWrapping) {
   World w;
   w.SetRule(&Rules::timePerTick, 100000);
