@@ -33,13 +33,13 @@ bool Multiplied(const Module& m, int factor, gamehost::Scenario& scenario, std::
     last = (*it)[0].second;
   }
   out.append(last, text.cend());
-  return gamehost::ParseScenario(out, std::string(m.name) + " x" + std::to_string(factor),
-                                 scenario, error);
+  return gamehost::ParseScenario(out, std::string(m.name) + " x" + std::to_string(factor), scenario,
+                                 error);
 }
 
 std::int64_t LivingUnits(const gamehost::World& world) {
   std::int64_t n = 0;
-  for (const gamehost::Unit& u : world.units) n += u.alive;
+  for (const gamehost::Unit& u : world.units()) n += u.alive;
   return n;
 }
 
@@ -84,10 +84,10 @@ void BM_WholeGame(benchmark::State& state, Module m, int factor) {
     session->host.onWarning = [](const std::string&) {};
     if (!session->Start(m.file, scenario, error)) return state.SkipWithError(error.c_str());
     state.ResumeTiming();
-    while (session->host.world.tick < scenario.ticks && !session->stopped() &&
+    while (session->host.world.tick() < scenario.ticks && !session->stopped() &&
            !session->host.HasOutcome())
       session->PlayTick();
-    ticks = session->host.world.tick;
+    ticks = session->host.world.tick();
     state.PauseTiming();
     session.reset();
     state.ResumeTiming();

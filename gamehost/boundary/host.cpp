@@ -322,7 +322,7 @@ const char* EventWord(MissionEvent::Kind kind) {
 }
 
 void Host::Record(MissionEvent::Kind kind, std::string key) {
-  MissionEvent e{kind, currentTick, world.time, std::move(key)};
+  MissionEvent e{kind, currentTick, world.time(), std::move(key)};
   record.Add(e);
   if (onEvent) onEvent(e);
   if (keepEvents) events.push_back(std::move(e));
@@ -410,25 +410,25 @@ int Host::IndexNamed(RefKind kind, const std::string& name) {
 std::optional<Circle> Host::CircleOf(const HostObjectRef* ref) const {
   const RefValue v = ReadRef(ref);
   if (v.kind == RefKind::Point) return Circle{v.x, v.y, v.radius, -1};
-  const int z = IndexOf(v, RefKind::Zone, world.zones.size());
+  const int z = IndexOf(v, RefKind::Zone, world.zones().size());
   if (z < 0) return std::nullopt;
   return world.ZoneCircle(z);
 }
 
 int Host::GroupOf(const HostObjectRef* ref) const {
-  return IndexOf(ReadRef(ref), RefKind::Group, world.groups.size());
+  return IndexOf(ReadRef(ref), RefKind::Group, world.groups().size());
 }
 
 int Host::ZoneOf(const HostObjectRef* ref) const {
-  return IndexOf(ReadRef(ref), RefKind::Zone, world.zones.size());
+  return IndexOf(ReadRef(ref), RefKind::Zone, world.zones().size());
 }
 
 int Host::UnitTypeOf(const HostObjectRef* ref) const {
-  return IndexOf(ReadRef(ref), RefKind::UnitType, world.unitTypes.size());
+  return IndexOf(ReadRef(ref), RefKind::UnitType, world.unitTypes().size());
 }
 
 int Host::UpgradeOf(const HostObjectRef* ref) const {
-  return IndexOf(ReadRef(ref), RefKind::Upgrade, world.upgrades.size());
+  return IndexOf(ReadRef(ref), RefKind::Upgrade, world.upgrades().size());
 }
 
 namespace {
@@ -528,28 +528,28 @@ void Host::AppendDescription(TextBuffer& out, const HostObjectRef* ref) const {
   int cache = 0;
   switch (v.kind) {
     case RefKind::Group: {
-      if (v.index >= world.groups.size()) break;
-      const Group& g = world.groups[v.index];
+      if (v.index >= world.groups().size()) break;
+      const Group& g = world.groups()[v.index];
       if (!g.dynamic) {
         name = &g.name;
         break;
       }
       int ordinal = 0;
-      for (std::uint32_t i = 0; i < v.index; ++i) ordinal += world.groups[i].dynamic;
+      for (std::uint32_t i = 0; i < v.index; ++i) ordinal += world.groups()[i].dynamic;
       out.Append("dyn #");
       out.AppendInt(ordinal);
       return;
     }
     case RefKind::Zone:
-      if (v.index < world.zones.size()) name = &world.zones[v.index].name;
+      if (v.index < world.zones().size()) name = &world.zones()[v.index].name;
       cache = 1;
       break;
     case RefKind::UnitType:
-      if (v.index < world.unitTypes.size()) name = &world.unitTypes[v.index];
+      if (v.index < world.unitTypes().size()) name = &world.unitTypes()[v.index];
       cache = 2;
       break;
     case RefKind::Upgrade:
-      if (v.index < world.upgrades.size()) name = &world.upgrades[v.index];
+      if (v.index < world.upgrades().size()) name = &world.upgrades()[v.index];
       cache = 3;
       break;
     case RefKind::Formation:

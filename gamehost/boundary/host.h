@@ -375,14 +375,15 @@ static_assert(static_cast<std::uint32_t>(RefKind::Upgrade) -
 inline const std::string* Host::NameOf(std::uint32_t which, std::uint32_t index) const {
   switch (which) {
     case 0:
-      return index < world.groups.size() && !world.groups[index].dynamic ? &world.groups[index].name
-                                                                         : nullptr;
+      return index < world.groups().size() && !world.groups()[index].dynamic
+                 ? &world.groups()[index].name
+                 : nullptr;
     case 1:
-      return index < world.zones.size() ? &world.zones[index].name : nullptr;
+      return index < world.zones().size() ? &world.zones()[index].name : nullptr;
     case 2:
-      return index < world.unitTypes.size() ? &world.unitTypes[index] : nullptr;
+      return index < world.unitTypes().size() ? &world.unitTypes()[index] : nullptr;
     case 3:
-      return index < world.upgrades.size() ? &world.upgrades[index] : nullptr;
+      return index < world.upgrades().size() ? &world.upgrades()[index] : nullptr;
   }
   return nullptr;
 }

@@ -73,7 +73,7 @@ HOSTFN void HOSTCALL InitialUpgrade(const char* group, const char* upgrade) {
   if (h.world.UpgradeNamed(u) < 0)
     h.Warn("the module grants upgrade " + gamehost::Quoted(u) +
            ", which the scenario's game data lacks");
-  h.world.initialUpgrades.emplace_back(std::move(g), std::move(u));
+  h.world.AddInitialUpgrade(std::move(g), std::move(u));
 }
 
 HOSTFN void HOSTCALL ChangeFriends(int32_t nation, int32_t friends) {
@@ -108,7 +108,7 @@ HOSTFN HostBool HOSTCALL Trigg(int32_t trigger) {
   HostCall call("Trigg");
   call.Int(trigger);
   call.host().NoteTriggerRead(trigger);
-  const auto& triggers = call.host().world.triggers;
+  const auto& triggers = call.host().world.triggers();
   bool inRange = trigger >= 0 && trigger < static_cast<int32_t>(triggers.size());
   return call.Result<HostBool>(inRange && triggers[trigger] ? 1 : 0);
 }
@@ -117,19 +117,19 @@ HOSTFN void HOSTCALL SetTrigg(int32_t trigger, int32_t value) {
   HostCall call("SetTrigg");
   call.Int(trigger).Int(value);
   call.host().NoteTriggerSet(trigger, value);
-  auto& triggers = call.host().world.triggers;
-  if (trigger >= 0 && trigger < static_cast<int32_t>(triggers.size()))
-    triggers[trigger] = value != 0;
+  auto& world = call.host().world;
+  if (trigger >= 0 && trigger < static_cast<int32_t>(world.triggers().size()))
+    world.SetTrigger(static_cast<std::size_t>(trigger), value != 0);
 }
 
 HOSTFN int32_t HOSTCALL GetGlobalTime(void) {
   HostCall call("GetGlobalTime");
-  return call.Result(call.host().world.time);
+  return call.Result(call.host().world.time());
 }
 
 HOSTFN int32_t HOSTCALL GetMyNation(void) {
   HostCall call("GetMyNation");
-  return call.Result(call.host().world.localNation);
+  return call.Result(call.host().world.localNation());
 }
 
 HOSTFN void HOSTCALL ShowPage(const char* key) {

@@ -94,7 +94,7 @@ HOSTFN void HOSTCALL InitialUpgradeNew(HostNation nation, HostObjectRef* upgrade
     h.Warn("the module grants an upgrade that it did not register, or that the game data lacks");
     return;
   }
-  h.world.grantedUpgrades.push_back({nation, u, level});
+  h.world.GrantUpgrade(nation, u, level);
 }
 
 // ---- Production -------------------------------------------------------------------------------
@@ -172,8 +172,7 @@ HOSTFN int32_t HOSTCALL SelectUnitsType(HostObjectRef* type, HostNation nation, 
   int t = h.UnitTypeOf(type);
   std::vector<UnitId> chosen;
   if (t >= 0) chosen = h.world.UnitsOfType(t, nation, nullptr);
-  h.world.Select(nation, chosen, add != 0);
-  return call.Result(static_cast<int32_t>(h.world.selections[nation].size()));
+  return call.Result(h.world.Select(nation, chosen, add != 0));
 }
 
 HOSTFN int32_t HOSTCALL SelectTypeOfUnitsInZone(HostObjectRef* zone, HostObjectRef* type,
@@ -185,8 +184,7 @@ HOSTFN int32_t HOSTCALL SelectTypeOfUnitsInZone(HostObjectRef* zone, HostObjectR
   const std::optional<Circle> c = h.CircleOf(zone);
   std::vector<UnitId> chosen;
   if (t >= 0 && c) chosen = h.world.UnitsOfType(t, nation, &*c);
-  h.world.Select(nation, chosen, add != 0);
-  return call.Result(static_cast<int32_t>(h.world.selections[nation].size()));
+  return call.Result(h.world.Select(nation, chosen, add != 0));
 }
 
 HOSTFN int32_t HOSTCALL SaveSelectedUnits(HostNation nation, HostObjectRef* group, uint8_t flag) {
@@ -390,13 +388,13 @@ HOSTFN int32_t HOSTCALL FindNextZoneOnTheSafeWay(int32_t from, int32_t to, void*
 HOSTFN int32_t HOSTCALL GetDiff(int32_t which) {
   HostCall call("GetDiff");
   call.Int(which);
-  return call.Result(call.host().world.difficulty);
+  return call.Result(call.host().world.difficulty());
 }
 
 HOSTFN void HOSTCALL SetResource(HostNation nation, int32_t kind, int32_t amount) {
   HostCall call("SetResource");
   call.Int(nation).Int(kind).Int(amount);
-  call.host().world.resources[{nation, kind}] = amount;
+  call.host().world.SetResource(nation, kind, amount);
 }
 
 HOSTFN void HOSTCALL SetEnemyBuildingsCollector(HostNation nation, HostObjectRef* group) {

@@ -86,27 +86,27 @@ void SaveCheck::Line(std::string_view line) {
 
 void SaveCheck::Snapshot(const Session& game) {
   snapText_ = SaveGameText(game);
-  snapTick_ = game.host.world.tick;
+  snapTick_ = game.host.world.tick();
   snapped_ = true;
   lines_.clear();
 }
 
 bool SaveCheck::AfterTick(Session& game) {
-  const std::int64_t tick = game.host.world.tick;
+  const std::int64_t tick = game.host.world.tick();
   if (snapped_ && tick - snapTick_ >= every_ && !Verify(game)) return false;
   if (tick % every_ == 0) Snapshot(game);
   return true;
 }
 
 void SaveCheck::Finish(Session& game) {
-  if (snapped_ && !differs() && game.host.world.tick > snapTick_) Verify(game);
+  if (snapped_ && !differs() && game.host.world.tick() > snapTick_) Verify(game);
   snapped_ = false;
 }
 
 bool SaveCheck::Verify(Session& game) {
   ++checks_;
   const std::uint32_t randOfGame = CrtRandState();
-  const std::int64_t ticks = game.host.world.tick - snapTick_;
+  const std::int64_t ticks = game.host.world.tick() - snapTick_;
   const std::string saveName = "the game saved after tick " + std::to_string(snapTick_);
   std::vector<std::string> loadedLines;
   std::string error;

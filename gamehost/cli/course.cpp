@@ -80,8 +80,8 @@ void SetResult(Course& c, const Host& host, const std::string& result) {
     c.resultTime = e.time;
   } else {
     c.resultKind = "none";
-    c.resultTick = host.world.tick;
-    c.resultTime = host.world.time;
+    c.resultTick = host.world.tick();
+    c.resultTime = host.world.time();
   }
 }
 
@@ -111,18 +111,18 @@ CourseRecorder::CourseRecorder(const CourseOptions& options, const Session& sess
   course_.module = session.moduleName;
   course_.scenario =
       session.scenario.name.empty() ? session.scenario.source : session.scenario.name;
-  course_.localNation = w.localNation;
-  course_.timePerTick = w.rules.timePerTick;
-  course_.zones = w.zones;
-  for (const Group& g : w.groups)
+  course_.localNation = w.localNation();
+  course_.timePerTick = w.rules().timePerTick;
+  course_.zones = w.zones();
+  for (const Group& g : w.groups())
     if (!g.dynamic) course_.groups.push_back(g.name);
   // A loaded game starts at its tick; the events of the fresh module's load came before it.
-  const std::size_t firstEvent = w.tick > 0 ? session.host.events.size() : 0;
+  const std::size_t firstEvent = w.tick() > 0 ? session.host.events.size() : 0;
   every_ = options.every > 0 ? options.every : 1;
   // Samples at every tick of a long scenario's start would mostly be thinned out again.
   if (options.every == 0)
     while (NextInterval(every_) * static_cast<std::int64_t>(MaxRegularSamples) * 10 <=
-           lastTick - w.tick)
+           lastTick - w.tick())
       every_ = NextInterval(every_);
   mapAt_ = options.mapAt;
   std::sort(mapAt_.begin(), mapAt_.end());
@@ -132,17 +132,17 @@ CourseRecorder::CourseRecorder(const CourseOptions& options, const Session& sess
   seenEvents_ = session.host.events.size();
   TakeSample(true);
   TakeMap("start");
-  while (!mapAt_.empty() && mapAt_.front() < w.tick) {
+  while (!mapAt_.empty() && mapAt_.front() < w.tick()) {
     early_.push_back(mapAt_.front());
     mapAt_.erase(mapAt_.begin());
   }
-  if (!mapAt_.empty() && mapAt_.front() == w.tick) mapAt_.erase(mapAt_.begin());
+  if (!mapAt_.empty() && mapAt_.front() == w.tick()) mapAt_.erase(mapAt_.begin());
 }
 
 void CourseRecorder::AfterTick() {
   if (!on_) return;
   const World& w = session_.host.world;
-  if (!course_.samples.empty() && course_.samples.back().tick == w.tick) return;  // not played
+  if (!course_.samples.empty() && course_.samples.back().tick == w.tick()) return;  // not played
   const std::vector<MissionEvent>& events = session_.host.events;
   bool outcomeNow = false;
   for (; seenEvents_ < events.size(); ++seenEvents_) {
@@ -154,29 +154,29 @@ void CourseRecorder::AfterTick() {
       outcomeNow = true;
     }
   }
-  if (w.tick % every_ == 0) TakeSample(false);
+  if (w.tick() % every_ == 0) TakeSample(false);
   if (outcomeNow) TakeMap(OutcomeWord(course_.events[*course_.outcome]));
-  if (!mapAt_.empty() && mapAt_.front() == w.tick) {
+  if (!mapAt_.empty() && mapAt_.front() == w.tick()) {
     mapAt_.erase(mapAt_.begin());
-    if (course_.maps.back().tick != w.tick) TakeMap("map");
+    if (course_.maps.back().tick != w.tick()) TakeMap("map");
   }
 }
 
 bool CourseRecorder::Finish(const std::string& result, std::FILE* err) {
   if (!on_) return true;
   const World& w = session_.host.world;
-  if (course_.samples.back().tick != w.tick)
+  if (course_.samples.back().tick != w.tick())
     TakeSample(true);
   else
     course_.samples.back().pinned = true;
-  if (course_.maps.back().tick != w.tick) TakeMap("end");
+  if (course_.maps.back().tick != w.tick()) TakeMap("end");
   SetResult(course_, session_.host, result);
   for (std::int64_t tick : early_)
     std::fprintf(err, "gamehost: warning: --map-at %lld: the game went on from tick %lld\n",
                  static_cast<long long>(tick), static_cast<long long>(course_.samples[0].tick));
   for (std::int64_t tick : mapAt_)
     std::fprintf(err, "gamehost: warning: --map-at %lld: the game ended after tick %lld\n",
-                 static_cast<long long>(tick), static_cast<long long>(w.tick));
+                 static_cast<long long>(tick), static_cast<long long>(w.tick()));
 
   bool ok = true;
   std::string error;
@@ -203,22 +203,22 @@ int CourseRecorder::NationIndex(std::int32_t nation) {
 void CourseRecorder::TakeSample(bool pinned) {
   const World& w = session_.host.world;
   CourseSample s;
-  s.tick = w.tick;
-  s.time = w.time;
+  s.tick = w.tick();
+  s.time = w.time();
   s.pinned = pinned;
   const std::size_t nations = course_.nations.size();
   s.armies.resize(nations);
-  s.inZones.assign(w.zones.size() * nations, 0);
+  s.inZones.assign(w.zones().size() * nations, 0);
   struct Span {
     std::int64_t from, to;
   };
-  const std::size_t zoneCount = w.zones.size();
+  const std::size_t zoneCount = w.zones().size();
   std::vector<Span> spans;
-  for (const Zone& z : w.zones)
+  for (const Zone& z : w.zones())
     spans.push_back({std::int64_t{z.x} - z.radius, std::int64_t{z.x} + z.radius});
   std::int32_t lastNation = 0;
   std::size_t n = nations;  // the index of lastNation; none yet
-  for (const Unit& u : w.units) {
+  for (const Unit& u : w.units()) {
     if (!u.alive) continue;
     if (n == nations || u.nation != lastNation) {  // units of a nation mostly come together
       n = static_cast<std::size_t>(NationIndex(u.nation));
@@ -234,13 +234,13 @@ void CourseRecorder::TakeSample(bool pinned) {
     std::int32_t* counts = s.inZones.data() + n;
     for (std::size_t z = 0; z < zoneCount; ++z)
       if (ux >= span[z].from && ux <= span[z].to &&
-          InCircle(u, w.zones[z].x, w.zones[z].y, w.zones[z].radius))
+          InCircle(u, w.zones()[z].x, w.zones()[z].y, w.zones()[z].radius))
         ++counts[z * nations];
   }
-  for (const Group& g : w.groups)
-    if (!g.dynamic) s.groups.push_back(w.GroupCount(static_cast<int>(&g - w.groups.data())));
-  for (std::size_t t = 0; t < w.triggers.size(); ++t)
-    if (w.triggers[t]) s.triggers.push_back(static_cast<std::uint8_t>(t));
+  for (const Group& g : w.groups())
+    if (!g.dynamic) s.groups.push_back(w.GroupCount(static_cast<int>(&g - w.groups().data())));
+  for (std::size_t t = 0; t < w.triggers().size(); ++t)
+    if (w.triggers()[t]) s.triggers.push_back(static_cast<std::uint8_t>(t));
   regular_ += !s.pinned;
   course_.samples.push_back(std::move(s));
   if (options_.every == 0 && regular_ > MaxRegularSamples) Thin();
@@ -261,23 +261,23 @@ void CourseRecorder::TakeMap(const std::string& caption) {
   const World& w = session_.host.world;
   CourseMap m;
   m.caption = caption;
-  m.tick = w.tick;
-  m.time = w.time;
-  for (const Unit& u : w.units)
+  m.tick = w.tick();
+  m.time = w.time();
+  for (const Unit& u : w.units())
     if (u.alive && !u.inside) m.dots.push_back({u.x, u.y, NationIndex(u.nation), u.building});
-  for (const Group& g : w.groups) {
+  for (const Group& g : w.groups()) {
     if (g.dynamic || g.units.empty()) continue;
     std::int64_t sx = 0, sy = 0;
     for (UnitId id : g.units) {
-      sx += w.units[id - 1].x;
-      sy += w.units[id - 1].y;
+      sx += w.units()[id - 1].x;
+      sy += w.units()[id - 1].y;
     }
     // Beside the member nearest the middle: the middle of a spread group may be empty ground.
     const std::int64_t n = static_cast<std::int64_t>(g.units.size());
     const Unit* nearest = nullptr;
     std::int64_t best = 0;
     for (UnitId id : g.units) {
-      const Unit& u = w.units[id - 1];
+      const Unit& u = w.units()[id - 1];
       const std::int64_t dx = u.x - sx / n, dy = u.y - sy / n, d = dx * dx + dy * dy;
       if (!nearest || d < best) {
         nearest = &u;

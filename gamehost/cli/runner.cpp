@@ -67,7 +67,7 @@ std::vector<std::string> AuthorWarnings(const Session& session) {
 
   std::bitset<256> set = h.triggersSetByModule;
   for (std::size_t t = 0; t < set.size(); ++t)
-    if (session.scenario.world.triggers[t]) set.set(t);
+    if (session.scenario.world.triggers()[t]) set.set(t);
   // An event that clears a trigger names it too: the scenario means it to stay off.
   for (const TimelineEvent& e : session.scenario.timeline)
     if (e.action == TimelineEvent::Action::SetTrigger) set.set(static_cast<std::size_t>(e.trigger));
@@ -111,11 +111,11 @@ std::string ResultLine(const Session& session) {
   if (r.firstOutcome) {
     const MissionEvent& e = *r.firstOutcome;
     return std::string(EventWord(e.kind)) + " for local nation " +
-           std::to_string(session.host.world.localNation) + " at tick " + std::to_string(e.tick) +
+           std::to_string(session.host.world.localNation()) + " at tick " + std::to_string(e.tick) +
            ", game time " + std::to_string(e.time) + "; " + shown;
   }
-  return "no outcome after tick " + std::to_string(session.host.world.tick) + ", game time " +
-         std::to_string(session.host.world.time) +
+  return "no outcome after tick " + std::to_string(session.host.world.tick()) + ", game time " +
+         std::to_string(session.host.world.time()) +
          (session.stopped() ? ", stopped by the scenario" : "") + "; " + shown;
 }
 
@@ -213,22 +213,22 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                Quoted(scenario.name.empty() ? scenario.source : scenario.name).c_str());
   if (!session.Start(modulePath, scenario, error)) return Fail(err, error);
   if (!o.loadPath.empty() && !LoadGame(session, o.loadPath, error)) return Fail(err, error);
-  const std::int64_t first = session.host.world.tick + 1;
+  const std::int64_t first = session.host.world.tick() + 1;
   const std::int64_t limit =
-      o.ticks >= 0 ? std::min(scenario.ticks, session.host.world.tick + o.ticks) : scenario.ticks;
+      o.ticks >= 0 ? std::min(scenario.ticks, session.host.world.tick() + o.ticks) : scenario.ticks;
   std::fprintf(out, "  local nation %d, difficulty %d; plays tick %lld to tick %lld at most\n",
-               scenario.world.localNation, scenario.world.difficulty, static_cast<long long>(first),
-               static_cast<long long>(limit));
+               scenario.world.localNation(), scenario.world.difficulty(),
+               static_cast<long long>(first), static_cast<long long>(limit));
   if (!o.loadPath.empty())
     std::fprintf(out, "  going on from the game saved after tick %lld, game time %d\n",
-                 static_cast<long long>(session.host.world.tick), session.host.world.time);
+                 static_cast<long long>(session.host.world.tick()), session.host.world.time());
 
   CourseRecorder course(o.course, session, limit);
   std::vector<bool> saved(o.saves.size(), false);
-  while (session.host.world.tick < limit && !session.stopped()) {
+  while (session.host.world.tick() < limit && !session.stopped()) {
     session.PlayTick();
     course.AfterTick();
-    const std::int64_t tick = session.host.world.tick;
+    const std::int64_t tick = session.host.world.tick();
     for (std::size_t i = 0; i < o.saves.size(); ++i) {
       if (o.saves[i].tick != tick) continue;
       if (!SaveGame(session, o.saves[i].path, error)) return Fail(err, error);
@@ -251,8 +251,8 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   int code = ExitOk;
   const Expectation& expect = scenario.expect;
   // A run that does not play the scenario whole cannot tell whether it does what it should.
-  const bool cut =
-      !session.host.HasOutcome() && !session.stopped() && session.host.world.tick < scenario.ticks;
+  const bool cut = !session.host.HasOutcome() && !session.stopped() &&
+                   session.host.world.tick() < scenario.ticks;
   if (expect.given && (cut || !o.loadPath.empty())) {
     std::fprintf(
         out, "expected: %s (not checked: %s)\n", DescribeExpectation(expect).c_str(),
@@ -290,7 +290,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   for (std::size_t i = 0; i < o.saves.size(); ++i)
     if (!saved[i])
       return Fail(err, o.saves[i].path + ": nothing was saved: the game ended after tick " +
-                           std::to_string(session.host.world.tick) + ", before tick " +
+                           std::to_string(session.host.world.tick()) + ", before tick " +
                            std::to_string(o.saves[i].tick));
   return code;
 }
@@ -352,7 +352,7 @@ int RunTests(const TestOptions& o, std::FILE* out, std::FILE* err) {
       std::fprintf(out, "          %s\n", error.c_str());
       continue;
     }
-    while (session.host.world.tick < scenario.ticks && !session.stopped() &&
+    while (session.host.world.tick() < scenario.ticks && !session.stopped() &&
            !session.host.HasOutcome())
       session.PlayTick();
     for (const std::string& w : AuthorWarnings(session)) warnings.push_back(w);

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   gamehost::World& world = session.host.world;
-  if (world.units.size() > 2000) return 0;
+  if (world.units().size() > 2000) return 0;
   for (int tick = 0; tick < 40; ++tick) world.Step();
   return 0;
 }

@@ -55,7 +55,7 @@ void WriteErr(const char* text) {
 void Where(char* out, std::size_t size, const char* preposition) {
   Host* host = g_host;
   const long long tick = host ? static_cast<long long>(host->currentTick) : 0;
-  const int time = host ? host->world.time : 0;
+  const int time = host ? host->world.time() : 0;
   if (tick == 0)
     std::snprintf(out, size, "%s %s while the module loads, game time %d", preposition, g_export,
                   time);

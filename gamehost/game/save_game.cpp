@@ -148,7 +148,7 @@ class Reader {
 };
 
 // The mission state of the world: production, timers, resources, collectors and scripts.
-void WriteMission(Writer& w, const World& world) {
+void WriteMission(Writer& w, const WorldState& world) {
   w.Line("production").Int(static_cast<std::int64_t>(world.groups.size()));
   for (const Group& g : world.groups)
     w.Int(g.productionPeriod).Int(g.nextProduction).Int(g.produced);
@@ -173,7 +173,7 @@ void WriteMission(Writer& w, const World& world) {
   }
 }
 
-void WriteWorld(Writer& w, const World& world) {
+void WriteWorld(Writer& w, const WorldState& world) {
   w.Line("tick").Int(world.tick).Int(world.time);
   w.Line("rules");
   for (const RuleField& f : RuleFields) w.Int(world.rules.*f.member);
@@ -224,7 +224,7 @@ constexpr std::int64_t MaxVariables = 100000;  // registered variables of one mo
 
 // Every value of a field is held to the field's bounds (world_fields.h) as it is read. The
 // checksum only catches accidents: a file from outside may carry any number that parses.
-void ReadMission(Reader& r, World& world) {
+void ReadMission(Reader& r, WorldState& world) {
   const std::int64_t groups = static_cast<std::int64_t>(world.groups.size());
   r.Expect("production");
   if (r.Count(groups) != groups) throw Malformed{};
@@ -271,14 +271,14 @@ void ReadMission(Reader& r, World& world) {
   }
 }
 
-void ReadWorld(Reader& r, World& world) {
+void ReadWorld(Reader& r, WorldState& world) {
   r.Expect("tick");
   world.tick = r.Count(MaxTicks);
   world.time = r.Int32(0, INT32_MAX);
   r.Expect("rules");
   for (const RuleField& f : RuleFields)
     world.rules.*f.member = static_cast<std::int32_t>(r.Within(f.lo, f.hi));
-  if (world.TopZoneCount() > MaxTopZones) throw Malformed{};
+  if (TopZonesOf(world.rules).Count() > MaxTopZones) throw Malformed{};
   r.Expect("nation");
   world.localNation = r.Int32(0, MaxNation);
   world.difficulty = r.Int32(0, MaxDifficulty);
@@ -370,7 +370,6 @@ void ReadWorld(Reader& r, World& world) {
     }
   }
   ReadMission(r, world);
-  ++world.revision;
 }
 
 }  // namespace
@@ -380,7 +379,7 @@ std::string SaveGameText(const Session& session) {
   w.Line(Magic);
   w.Line("module").Str(session.moduleName);
   w.Line("host_rand").Int(CrtRandState());
-  WriteWorld(w, session.host.world);
+  WriteWorld(w, session.host.world.state());
   w.Line("vars").Int(static_cast<std::int64_t>(session.host.vars.size()));
   for (const RegisteredVariable& v : session.host.vars)
     w.Line("var").Int(v.size).Hex(v.address, static_cast<std::size_t>(v.size));
@@ -437,7 +436,7 @@ std::string Differs(const char* kind, const std::vector<Item>& here, const std::
   return {};
 }
 
-std::string MapDiffers(const World& here, const World& saved) {
+std::string MapDiffers(const WorldState& here, const WorldState& saved) {
   auto named = [](const auto& item) -> const std::string& { return item.name; };
   auto same = [](const std::string& s) -> const std::string& { return s; };
   auto group = [](const Group& g) { return g.dynamic ? std::string("(dynamic)") : g.name; };
@@ -459,7 +458,7 @@ std::string MapDiffers(const World& here, const World& saved) {
 // variable covers one, the saved bytes there must name something the saved world has (or be
 // cleared, or a point record of the module's own), or the module would go on with a reference
 // to nothing. Empty when they do, else what is wrong.
-std::string StaleReference(const Host& host, const World& saved,
+std::string StaleReference(const Host& host, const WorldState& saved,
                            const std::vector<std::vector<unsigned char>>& vars) {
   for (const HostObjectRef* ref : host.filledRefs) {
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(ref);
@@ -540,7 +539,7 @@ bool LoadGameText(Session& session, const std::string& text, const std::string& 
     error = path + ": not a saved game, or damaged";
     return false;
   }
-  World world;
+  WorldState world;
   std::string moduleName;
   std::uint32_t randState = 0;
   std::vector<std::vector<unsigned char>> vars;
@@ -586,15 +585,15 @@ bool LoadGameText(Session& session, const std::string& text, const std::string& 
     error = path + ": " + d;
     return false;
   }
-  if (const std::string d = MapDiffers(session.host.world, world); !d.empty()) {
+  if (const std::string d = MapDiffers(session.host.world.state(), world); !d.empty()) {
     error = path + ": the game was saved on another map: " + d;
     return false;
   }
-  session.host.world = std::move(world);
+  session.host.world.Restore(std::move(world));
   for (std::size_t i = 0; i < vars.size(); ++i)
     std::memcpy(registered[i].address, vars[i].data(), vars[i].size());
   SetCrtRandState(randState);
-  session.SkipTimelineTo(session.host.world.tick);
+  session.SkipTimelineTo(session.host.world.tick());
   return true;
 }
 

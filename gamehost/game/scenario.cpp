@@ -367,18 +367,20 @@ std::vector<const char*> RuleKeys(bool inWorld, std::initializer_list<const char
   return keys;
 }
 
-void ReadRuleFields(const toml::table& t, bool inWorld, Rules& rules, const std::string& ctx) {
+void ReadRuleFields(const toml::table& t, bool inWorld, World& w, const std::string& ctx) {
+  Rules rules = w.rules();
   for (const RuleField& f : RuleFields)
     if (f.inWorld == inWorld) rules.*f.member = Int32(t, f.key, rules.*f.member, f.lo, f.hi, ctx);
+  w.SetRules(rules);
 }
 
 void ReadWorld(const toml::table& t, Scenario& s) {
   const std::string ctx = "[world]";
   CheckKeys(t, RuleKeys(true, {"local_nation", "difficulty", "triggers"}), ctx);
   World& w = s.world;
-  w.localNation = Int32(t, "local_nation", 0, 0, 255, ctx);
-  w.difficulty = Int32(t, "difficulty", 0, 0, 100, ctx);
-  ReadRuleFields(t, true, w.rules, ctx);
+  w.SetLocalNation(Int32(t, "local_nation", 0, 0, 255, ctx));
+  w.SetDifficulty(Int32(t, "difficulty", 0, 0, 100, ctx));
+  ReadRuleFields(t, true, w, ctx);
   if (const toml::node* node = t.get("triggers")) {
     const toml::array* array = node->as_array();
     if (!array) Fail(*node, "'triggers' in [world] must be an array of trigger numbers");
@@ -386,7 +388,7 @@ void ReadWorld(const toml::table& t, Scenario& s) {
       std::optional<std::int64_t> v = element.value_exact<std::int64_t>();
       if (!v || *v < 0 || *v > 255)
         Fail(element, "a trigger in [world] must be an integer from 0 to 255");
-      w.triggers[static_cast<std::size_t>(*v)] = 1;
+      w.SetTrigger(static_cast<std::size_t>(*v), 1);
     }
   }
 }
@@ -394,7 +396,7 @@ void ReadWorld(const toml::table& t, Scenario& s) {
 void ReadRules(const toml::table& t, Scenario& s) {
   const std::string ctx = "[rules]";
   CheckKeys(t, RuleKeys(false, {}), ctx);
-  ReadRuleFields(t, false, s.world.rules, ctx);
+  ReadRuleFields(t, false, s.world, ctx);
   // A module's danger map has one byte per top zone, and room for MaxTopZones.
   if (s.world.TopZoneCount() > MaxTopZones)
     Fail(t, "[rules] makes " + std::to_string(s.world.TopZoneCount()) + " top zones; at most " +
@@ -420,7 +422,7 @@ std::vector<std::string> StringList(const toml::table& t, const char* key, const
 void ReadData(const toml::table& t, Scenario& s) {
   const std::string ctx = "[data]";
   CheckKeys(t, {"unit_types", "upgrades"}, ctx);
-  s.world.dataListed = true;
+  s.world.ListGameData();
   for (const std::string& code : StringList(t, "unit_types", ctx)) s.world.AddUnitType(code);
   for (const std::string& code : StringList(t, "upgrades", ctx)) s.world.AddUpgrade(code);
 }
@@ -433,7 +435,7 @@ void ReadZone(const toml::table& t, Scenario& s) {
   if (s.world.FindZone(z.name) >= 0) Fail(t, "zone " + Quoted(z.name) + " is defined twice");
   ReadFields(t, ZoneFields, z, ctx);
   if (!t.get("radius")) Fail(t, "'radius' is missing in [[zone]] " + Quoted(z.name));
-  s.world.zones.push_back(z);
+  s.world.AddZone(z);
 }
 
 void ReadGroup(const toml::table& t, Scenario& s) {
@@ -445,10 +447,9 @@ void ReadGroup(const toml::table& t, Scenario& s) {
   g.nation = Int32(t, "nation", 0, 0, 255, ctx);
   g.productionPeriod = Int32(t, "production_period", 0, 0, 1000000, ctx);
   std::int32_t nation = g.nation;
-  s.world.groups.push_back(g);
-  int index = static_cast<int>(s.world.groups.size()) - 1;
+  int index = s.world.AddMapGroup(g);
   for (const UnitBatch& b : ReadBatches(t, ctx + " " + Quoted(g.name))) {
-    if (s.world.dataListed && s.world.FindUnitType(b.type) < 0)
+    if (s.world.dataListed() && s.world.FindUnitType(b.type) < 0)
       Fail(t, "unit type " + Quoted(b.type) + " of group " + Quoted(g.name) +
                   " is not in [data] unit_types");
     s.units += b.count;
@@ -508,8 +509,8 @@ void ReadEvent(const toml::table& t, Scenario& s) {
       if (z < 0)
         Fail(*t.get("zone"),
              "[[event]] orders to zone " + Quoted(e.zone) + ", which the map lacks");
-      e.x = s.world.zones[z].x;
-      e.y = s.world.zones[z].y;
+      e.x = s.world.zones()[z].x;
+      e.y = s.world.zones()[z].y;
     } else {
       if (!t.contains("x") || !t.contains("y")) Fail(t, "an order needs 'zone', or 'x' and 'y'");
       e.x = Int32(t, "x", 0, 0, MaxCoordinate, ctx);
@@ -530,7 +531,7 @@ void ReadEvent(const toml::table& t, Scenario& s) {
       Fail(t, "the scenario places more than " + std::to_string(MaxUnits) + " units in all");
     // As for the map's groups: placing the units would add the type to the listed game data.
     for (const UnitBatch& b : e.units)
-      if (s.world.dataListed && s.world.FindUnitType(b.type) < 0)
+      if (s.world.dataListed() && s.world.FindUnitType(b.type) < 0)
         Fail(t, "unit type " + Quoted(b.type) + " of an add [[event]] is not in [data] unit_types");
   } else {
     e.action = TimelineEvent::Action::Stop;
@@ -571,7 +572,7 @@ void ReadScript(const toml::table& t, Scenario& s) {
     script.steps.push_back(st);
   }
   if (script.steps.empty()) Fail(t, ctx + " needs at least one [[script.step]]");
-  s.world.scripts.push_back(std::move(script));
+  s.world.AddScript(std::move(script));
 }
 
 // [expect]: outcome, by_tick, by_time, pages, messages, no_pages, no_messages.
@@ -642,7 +643,7 @@ void PlaceUnits(World& world, const UnitBatch& b, std::int32_t nation, int group
 bool ApplyEvent(World& world, const TimelineEvent& e) {
   switch (e.action) {
     case TimelineEvent::Action::SetTrigger:
-      world.triggers[static_cast<std::size_t>(e.trigger)] = static_cast<std::uint8_t>(e.value);
+      world.SetTrigger(static_cast<std::size_t>(e.trigger), static_cast<std::uint8_t>(e.value));
       return true;
     case TimelineEvent::Action::Order: {
       int g = world.FindGroup(e.group);
@@ -656,14 +657,14 @@ bool ApplyEvent(World& world, const TimelineEvent& e) {
       int g = world.FindGroup(e.group);
       if (g < 0) return true;
       // The most recently joined units leave first.
-      for (std::int32_t i = 0; i < e.count && !world.groups[g].units.empty(); ++i)
-        world.Kill(world.groups[g].units.back());
+      for (std::int32_t i = 0; i < e.count && !world.groups()[g].units.empty(); ++i)
+        world.Kill(world.groups()[g].units.back());
       return true;
     }
     case TimelineEvent::Action::Add: {
       int g = world.FindGroup(e.group);
       if (g < 0) return true;
-      for (const UnitBatch& b : e.units) PlaceUnits(world, b, world.groups[g].nation, g);
+      for (const UnitBatch& b : e.units) PlaceUnits(world, b, world.groups()[g].nation, g);
       return true;
     }
     case TimelineEvent::Action::Stop:

@@ -27,7 +27,7 @@ class Session {
   void PlayTick();
 
   // The tick about to be played (1 for the first).
-  std::int64_t nextTick() const { return host.world.tick + 1; }
+  std::int64_t nextTick() const { return host.world.tick() + 1; }
   bool stopped() const { return stopped_; }
 
   // Skips the timeline's events up to and including tick (after a saved game is loaded).

@@ -71,14 +71,34 @@ void ModuleHarness::AddLooseUnits(int n, int nation, int x, int y) {
 }
 
 void ModuleHarness::KillUnitsIn(int x, int y, int radius) {
-  for (const Unit& u : world().units)
+  for (const Unit& u : world().units())
     if (u.alive && InCircle(u, x, y, radius)) world().Kill(u.id);
 }
 
 void ModuleHarness::KeepUnits(const std::string& group, int n) {
-  int g = GroupIndex(group);
-  while (static_cast<int>(world().groups[g].units.size()) > n)
-    world().Kill(world().groups[g].units.back());
+  const std::vector<UnitId>& members = Members(group);
+  while (static_cast<int>(members.size()) > n) world().Kill(members.back());
+}
+
+const std::vector<UnitId>& ModuleHarness::Members(const std::string& group) const {
+  return session_.host.world.groups().at(static_cast<std::size_t>(GroupIndex(group))).units;
+}
+
+void ModuleHarness::SetTriggers(const std::vector<int>& set) {
+  world().ClearTriggers();
+  for (int t : set) SetTrigger(t, true);
+}
+
+void ModuleHarness::SetTrigger(int trigger, bool on) {
+  world().SetTrigger(static_cast<std::size_t>(trigger), on ? 1 : 0);
+}
+
+void ModuleHarness::SetTime(std::int32_t time) {
+  world().SetTime(time);
+}
+
+void ModuleHarness::Select(std::int32_t nation, const std::vector<UnitId>& units) {
+  world().Select(nation, units, false);
 }
 
 std::set<std::string> ScenarioFiles(const std::string& folder) {

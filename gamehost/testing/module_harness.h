@@ -1,6 +1,7 @@
 // Test verbs over a real module file loaded into this test executable, which is a host itself.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,16 @@ class ModuleHarness {
   void AddLooseUnits(int n, int nation, int x, int y);
   // Kills every living unit within the circle.
   void KillUnitsIn(int x, int y, int radius);
+  // The living units of a map group, in the order they joined it.
+  const std::vector<UnitId>& Members(const std::string& group) const;
+
+  // Set-up between ticks, through the world's own mutators.
+  // Exactly these triggers are set; every other is cleared.
+  void SetTriggers(const std::vector<int>& set);
+  void SetTrigger(int trigger, bool on);
+  void SetTime(std::int32_t time);
+  // The nation's selection becomes exactly these units.
+  void Select(std::int32_t nation, const std::vector<UnitId>& units);
 
  private:
   Session session_;

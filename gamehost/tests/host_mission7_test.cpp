@@ -40,8 +40,8 @@ class MissionHost : public ::testing::Test {
     return &refs_.back();
   }
   int Index(const HostObjectRef* ref) const { return host_.GroupOf(ref); }
-  std::vector<UnitId>& Members(const HostObjectRef* ref) {
-    return world().groups[static_cast<std::size_t>(Index(ref))].units;
+  const std::vector<UnitId>& Members(const HostObjectRef* ref) {
+    return world().groups()[static_cast<std::size_t>(Index(ref))].units;
   }
 
   UnitId Add(int nation, int x, int y, HostObjectRef* group = nullptr, int strength = 100) {
@@ -63,7 +63,7 @@ class MissionHost : public ::testing::Test {
     u.attack = 5;
     return world().AddUnit(u, group ? Index(group) : -1);
   }
-  Unit& U(UnitId id) { return *world().FindUnit(id); }
+  const Unit& U(UnitId id) const { return *host_.world.FindUnit(id); }
 
   // A point record as the module builds it.
   static HostObjectRef Point(int x, int y, int radius) {
@@ -107,10 +107,11 @@ TEST_F(MissionHost, TopZonesAreAGridOfSquaresNumberedRowByRow) {
 }
 
 TEST_F(MissionHost, DangerCountsOtherNationsUnitsByTheTableOfRings) {
-  world().rules.mapWidth = world().rules.mapHeight = 4096;  // 4 x 4 top zones
-  for (int i = 0; i < 3; ++i) Add(0, 1500, 1500);           // zone 5
-  Add(1, 1500, 1500);                                       // the nation's own: no danger
-  for (int i = 0; i < 40; ++i) Add(2, 3500, 3500);          // zone 15, more than a byte holds
+  world().SetRule(&gamehost::Rules::mapWidth, 4096);  // 4 x 4 top zones
+  world().SetRule(&gamehost::Rules::mapHeight, 4096);
+  for (int i = 0; i < 3; ++i) Add(0, 1500, 1500);   // zone 5
+  Add(1, 1500, 1500);                               // the nation's own: no danger
+  for (int i = 0; i < 40; ++i) Add(2, 3500, 3500);  // zone 15, more than a byte holds
   std::uint8_t map[1000];
   std::memset(map, 0xEE, sizeof map);
   std::int32_t table[256] = {10};
@@ -129,7 +130,8 @@ TEST_F(MissionHost, DangerCountsOtherNationsUnitsByTheTableOfRings) {
 }
 
 TEST_F(MissionHost, SafeWayGoesRoundDangerAndScoresWhatItCrosses) {
-  world().rules.mapWidth = world().rules.mapHeight = 4096;  // 4 x 4 top zones
+  world().SetRule(&gamehost::Rules::mapWidth, 4096);  // 4 x 4 top zones
+  world().SetRule(&gamehost::Rules::mapHeight, 4096);
   std::uint8_t danger[1000] = {};
   int32_t score = -1;
   // Straight along the top row: the first step is the neighbour.
@@ -158,7 +160,7 @@ TEST_F(MissionHost, TimerReportsEachRunOutOnceToDoneFirstAndKeepsReportingDone) 
   EXPECT_FALSE(TimerDone(4));
   EXPECT_FALSE(TimerDoneFirst(4));
   RunTimer(4, 3);
-  world().rules.timePerTick = 1;
+  world().SetRule(&gamehost::Rules::timePerTick, 1);
   Steps(2);
   EXPECT_FALSE(TimerDone(4));
   EXPECT_FALSE(TimerDoneFirst(4));
@@ -181,7 +183,7 @@ TEST_F(MissionHost, TimerReportsEachRunOutOnceToDoneFirstAndKeepsReportingDone) 
 // A period beyond the end of the game time means a timer that never runs out, not one that
 // wrapped round to have run out already.
 TEST_F(MissionHost, TimerWithAPeriodPastTheLargestTimeDoesNotRunOut) {
-  world().time = 1000;
+  world().SetTime(1000);
   RunTimer(6, 2147483647);
   EXPECT_FALSE(TimerDone(6));
   EXPECT_FALSE(TimerDoneFirst(6));
@@ -246,7 +248,7 @@ TEST_F(MissionHost, CleanGroupDropsUnitsThatWentIntoABuilding) {
 TEST_F(MissionHost, CrewRepairsADamagedBuildingUpToFullStrength) {
   HostObjectRef* crew = Group();
   UnitId fort = AddBuilding(1, 1000, 1000, 0);
-  U(fort).strength = 90;
+  world().SetStrength(fort, 90);
   Add(1, 1000, 1000, crew);
   Add(1, 1000, 1004, crew);
   SGP_RepairBuilding(crew, 0, fort);
@@ -260,7 +262,7 @@ TEST_F(MissionHost, CrewRepairsADamagedBuildingUpToFullStrength) {
 
 TEST_F(MissionHost, ProducerGroupMakesOneUnitPerPeriodBesideItself) {
   HostObjectRef *producers = Group(), *army = Group(), *empty = Group();
-  world().rules.productionPeriod = 30;
+  world().SetRule(&gamehost::Rules::productionPeriod, 30);
   AddBuilding(1, 2000, 3000, 0, producers);
   HostObjectRef type;
   RegisterUnitType(&type, "DelLut(DE)");
@@ -278,7 +280,7 @@ TEST_F(MissionHost, ProducerGroupMakesOneUnitPerPeriodBesideItself) {
   EXPECT_FALSE(CheckProduction(producers));
   Steps(1);
   EXPECT_TRUE(CheckProduction(producers));
-  world().groups[static_cast<std::size_t>(Index(producers))].productionPeriod = 5;
+  world().SetProductionPeriod(Index(producers), 5);
   EXPECT_TRUE(ProduceUnitFast(producers, &type, army, 0));
   Steps(5);
   EXPECT_TRUE(CheckProduction(producers)) << "the group's own period";
@@ -290,7 +292,7 @@ TEST_F(MissionHost, UnitRecordCarriesIndexStrengthsAndPosition) {
   HostObjectRef* g = Group();
   Add(0, 1, 1, g);
   UnitId id = Add(0, 12345, 678, g, 250);
-  U(id).strength = 80;
+  world().SetStrength(id, 80);
   unsigned char record[44];
   std::memset(record, 0xAA, sizeof record);
   GetUnitInfo(g, 1, record);
@@ -314,7 +316,7 @@ TEST_F(MissionHost, UnitRecordCarriesIndexStrengthsAndPosition) {
 TEST_F(MissionHost, RemovingMovesUnitsBetweenGroups) {
   HostObjectRef *a = Group(), *b = Group();
   UnitId u1 = Add(1, 0, 0, a), u2 = Add(1, 0, 0, a), u3 = Add(1, 0, 0, a);
-  world().groups[static_cast<std::size_t>(Index(b))].units.push_back(u2);
+  world().JoinGroup(Index(b), u2);
   RemoveUnitFromGroup(a, 1);
   EXPECT_EQ(Members(a), (std::vector<UnitId>{u1, u3}));
   RemoveUnitFromGroup(a, 7);
@@ -341,7 +343,7 @@ TEST_F(MissionHost, CentresCountsAndNations) {
   EXPECT_EQ(GetUnitsByNation(g, 0), 1);
   HostObjectRef near = Point(200, 300, 150);
   EXPECT_EQ(GetUnitsAmount1(&near, g), 2);
-  world().zones.push_back({"Z1", 2000, 1900, 100});
+  world().AddZone({"Z1", 2000, 1900, 100});
   HostObjectRef zone;
   FillRef(&zone, RefKind::Zone, 0);
   EXPECT_EQ(GetUnitsAmount1(&zone, g), 1);
@@ -359,7 +361,7 @@ TEST_F(MissionHost, AttackIsOrderedWhenTheCircleHoldsEnemiesAndFlagsWhenOutnumbe
     int32_t flag;
   } cases[] = {{0, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 1}};
   for (const auto& c : cases) {
-    world().units.clear();
+    world() = gamehost::World{};
     HostObjectRef* attackers = Group();
     for (int i = 0; i < 3; ++i) Add(1, 100, 100, attackers);
     Add(0, 100, 100, attackers);  // another nation's unit in the group takes no order
@@ -395,29 +397,29 @@ TEST_F(MissionHost, SelectionsArePerNationAndSendTheSelectedUnits) {
   UnitId p = Add(0, 10, 10, mixed), o = Add(1, 20, 20, mixed), q = Add(0, 30, 30);
   world().Select(0, {q}, false);
   SelectUnits(mixed, 1);  // joins: nation 0 keeps q
-  EXPECT_EQ(world().selections[0], (std::vector<UnitId>{q, p}));
-  EXPECT_EQ(world().selections[1], std::vector<UnitId>{o});
+  EXPECT_EQ(world().Selection(0), (std::vector<UnitId>{q, p}));
+  EXPECT_EQ(world().Selection(1), std::vector<UnitId>{o});
   SelectUnits(mixed, 0);
-  EXPECT_EQ(world().selections[0], std::vector<UnitId>{p});
+  EXPECT_EQ(world().Selection(0), std::vector<UnitId>{p});
   HostObjectRef point = Point(700, 800, 100);
   SelSendTo(1, &point, 17, 0);
   EXPECT_TRUE(U(o).hasOrder);
   EXPECT_EQ(U(o).orderX, 700);
   EXPECT_FALSE(U(p).hasOrder);
   ClearSelection(0);
-  EXPECT_TRUE(world().selections[0].empty());
+  EXPECT_TRUE(world().Selection(0).empty());
   SelectUnits(saved, 0);  // an empty group selects nothing and clears nothing
-  EXPECT_EQ(world().selections[1], std::vector<UnitId>{o});
+  EXPECT_EQ(world().Selection(1), std::vector<UnitId>{o});
 }
 
 // ---- Mission flow -----------------------------------------------------------------------------
 
 TEST_F(MissionHost, DifficultyResourcesAndErasedNations) {
-  world().difficulty = 3;
+  world().SetDifficulty(3);
   EXPECT_EQ(GetDiff(0), 3);
   SetResource(0, 3, 8000);
   SetResource(0, 3, 7000);
-  EXPECT_EQ((world().resources[{0, 3}]), 7000);
+  EXPECT_EQ((world().resources().at({0, 3})), 7000);
   EXPECT_TRUE(NationIsErased(0));
   UnitId a = Add(0, 0, 0);
   EXPECT_FALSE(NationIsErased(0));
@@ -426,13 +428,14 @@ TEST_F(MissionHost, DifficultyResourcesAndErasedNations) {
 }
 
 TEST_F(MissionHost, ScriptedGroupClearsItsZonesInTurnThenHunts) {
-  world().groups.push_back({});
-  world().groups.back().name = "Army";
+  gamehost::Group named;
+  named.name = "Army";
+  world().AddMapGroup(named);
   HostObjectRef armyRef;
   FillRef(&armyRef, RefKind::Group, 0);
   HostObjectRef* prey = Group();
-  world().zones.push_back({"Z1", 1000, 1000, 300});
-  world().zones.push_back({"Z2", 3000, 1000, 300});
+  world().AddZone({"Z1", 1000, 1000, 300});
+  world().AddZone({"Z2", 3000, 1000, 300});
   UnitId army = Add(0, 0, 0, &armyRef);
   UnitId guard = Add(1, 1100, 1000);
   UnitId second = Add(1, 3000, 1000);
@@ -440,16 +443,16 @@ TEST_F(MissionHost, ScriptedGroupClearsItsZonesInTurnThenHunts) {
   gamehost::PlayerScript script;
   script.group = 0;
   script.steps = {{0, -1}, {1, -1}, {-1, Index(prey)}};
-  world().scripts.push_back(script);
+  world().AddScript(script);
   Steps(1);
   EXPECT_EQ(U(army).orderX, 1100) << "heads for what is left in its zone";
   world().Kill(guard);
-  Steps(world().rules.scriptPeriod);
-  EXPECT_EQ(world().scripts[0].current, 1u);
+  Steps(world().rules().scriptPeriod);
+  EXPECT_EQ(world().scripts()[0].current, 1u);
   EXPECT_EQ(U(army).orderX, 3000);
   world().Kill(second);
-  Steps(world().rules.scriptPeriod);
-  EXPECT_EQ(world().scripts[0].current, 2u);
+  Steps(world().rules().scriptPeriod);
+  EXPECT_EQ(world().scripts()[0].current, 2u);
   EXPECT_EQ(U(army).orderX, 6000) << "hunts the group down";
 }
 
@@ -490,12 +493,12 @@ TEST(MissionScenario, BadMissionKeysAreOneLineErrors) {
           "speed = 5\n[[script]]\ngroup = \"Army\"\nstart = 40\n[[script.step]]\nhunt = \"Army\"\n",
       "test", scenario, error))
       << error;
-  const Unit& fort = scenario.world.units.back();
+  const Unit& fort = scenario.world.units().back();
   EXPECT_TRUE(fort.building);
   EXPECT_EQ(fort.capacity, 4);
   EXPECT_EQ(fort.speed, 0) << "a building never moves";
-  ASSERT_EQ(scenario.world.scripts.size(), 1u);
-  EXPECT_EQ(scenario.world.scripts[0].nextOrder, 40);
+  ASSERT_EQ(scenario.world.scripts().size(), 1u);
+  EXPECT_EQ(scenario.world.scripts()[0].nextOrder, 40);
 }
 
 // Everything the mission adds to the world comes back from a saved game, byte for byte.
@@ -503,41 +506,44 @@ TEST(MissionSave, MissionStateOfTheWorldSurvivesASavedGame) {
   gamehost::Session saved;
   saved.moduleName = "mission7";
   gamehost::World& w = saved.host.world;
-  w.rules.productionPeriod = 77;
-  w.rules.topZoneSize = 2048;
-  w.rules.reach = 33;
-  w.zones.push_back({"Z1", 500, 500, 100});
+  w.SetRule(&gamehost::Rules::productionPeriod, 77);
+  w.SetRule(&gamehost::Rules::topZoneSize, 2048);
+  w.SetRule(&gamehost::Rules::reach, 33);
+  w.AddZone({"Z1", 500, 500, 100});
   gamehost::Group army;
   army.name = "Army";
-  w.groups.push_back(army);
+  w.AddMapGroup(army);
   int pool = w.AddDynamicGroup();
-  w.groups[static_cast<std::size_t>(pool)].productionPeriod = 9;
-  w.groups[static_cast<std::size_t>(pool)].nextProduction = 1234;
-  w.groups[static_cast<std::size_t>(pool)].produced = 5;
+  w.SetProductionPeriod(pool, 9);
   Unit fort;
   fort.building = true;
   fort.capacity = 3;
   fort.speed = 0;
   UnitId f = w.AddUnit(fort, -1);
   UnitId in = w.AddUnit(Unit{}, 0), walking = w.AddUnit(Unit{}, 0), mending = w.AddUnit(Unit{}, 0);
-  w.units[static_cast<std::size_t>(in - 1)].x = 600;
+  w.Teleport(in, 600, 0);
   w.InviteIntoBuilding(f, in);
-  w.units[static_cast<std::size_t>(in - 1)].x = 0;
+  w.Teleport(in, 0, 0);
   w.Step();
   w.InviteIntoBuilding(f, walking);
-  w.units[static_cast<std::size_t>(walking - 1)].x = 900;
+  w.Teleport(walking, 900, 0);
   w.OrderRepair(pool, f);
-  w.units[static_cast<std::size_t>(mending - 1)].repairing = f;
-  w.timers[4] = {true, true, 31000};
-  w.timers[30] = {true, false, 50};
-  w.resources[{0, 3}] = 20000;
+  w.SetResource(0, 3, 20000);
   w.SetBuildingCollector(0, pool);
+  // What only a game long in play comes to, put in as a saved game puts it.
+  gamehost::WorldState later = w.state();
+  later.groups[static_cast<std::size_t>(pool)].nextProduction = 1234;
+  later.groups[static_cast<std::size_t>(pool)].produced = 5;
+  later.units[static_cast<std::size_t>(mending - 1)].repairing = f;
+  later.timers[4] = {true, true, 31000};
+  later.timers[30] = {true, false, 50};
   gamehost::PlayerScript script;
   script.group = 0;
   script.steps = {{0, -1}, {-1, 0}};
   script.current = 1;
   script.nextOrder = 4321;
-  w.scripts.push_back(script);
+  later.scripts.push_back(script);
+  w.Restore(std::move(later));
 
   const std::string dir = ::testing::TempDir();
   std::string error;
@@ -545,24 +551,24 @@ TEST(MissionSave, MissionStateOfTheWorldSurvivesASavedGame) {
   gamehost::Session loaded;
   loaded.moduleName = "mission7";
   // A save goes on only on the map it was made on.
-  loaded.host.world.zones = w.zones;
-  loaded.host.world.groups.push_back(army);
+  for (const gamehost::Zone& z : w.zones()) loaded.host.world.AddZone(z);
+  loaded.host.world.AddMapGroup(army);
   ASSERT_TRUE(gamehost::LoadGame(loaded, dir + "mission_world_1.save", error)) << error;
   const gamehost::World& l = loaded.host.world;
-  EXPECT_EQ(l.units[static_cast<std::size_t>(in - 1)].inside, f);
-  EXPECT_EQ(l.units[static_cast<std::size_t>(f - 1)].occupants, 1);
-  EXPECT_EQ(l.units[static_cast<std::size_t>(walking - 1)].entering, f);
-  EXPECT_EQ(l.units[static_cast<std::size_t>(mending - 1)].repairing, f);
-  EXPECT_EQ(l.groups[static_cast<std::size_t>(pool)].nextProduction, 1234);
-  EXPECT_TRUE(l.timers[4].reported);
-  EXPECT_EQ(l.timers[30].end, 50);
-  EXPECT_FALSE(l.timers[5].running);
-  EXPECT_EQ((l.resources.at({0, 3})), 20000);
-  EXPECT_EQ(l.buildingCollectors.at(0), pool);
-  ASSERT_EQ(l.scripts.size(), 1u);
-  EXPECT_EQ(l.scripts[0].current, 1u);
-  EXPECT_EQ(l.scripts[0].steps[1].hunt, 0);
-  EXPECT_EQ(l.rules.reach, 33);
+  EXPECT_EQ(l.units()[static_cast<std::size_t>(in - 1)].inside, f);
+  EXPECT_EQ(l.units()[static_cast<std::size_t>(f - 1)].occupants, 1);
+  EXPECT_EQ(l.units()[static_cast<std::size_t>(walking - 1)].entering, f);
+  EXPECT_EQ(l.units()[static_cast<std::size_t>(mending - 1)].repairing, f);
+  EXPECT_EQ(l.groups()[static_cast<std::size_t>(pool)].nextProduction, 1234);
+  EXPECT_TRUE(l.timers()[4].reported);
+  EXPECT_EQ(l.timers()[30].end, 50);
+  EXPECT_FALSE(l.timers()[5].running);
+  EXPECT_EQ((l.resources().at({0, 3})), 20000);
+  EXPECT_EQ(l.buildingCollectors().at(0), pool);
+  ASSERT_EQ(l.scripts().size(), 1u);
+  EXPECT_EQ(l.scripts()[0].current, 1u);
+  EXPECT_EQ(l.scripts()[0].steps[1].hunt, 0);
+  EXPECT_EQ(l.rules().reach, 33);
   ASSERT_TRUE(gamehost::SaveGame(loaded, dir + "mission_world_2.save", error)) << error;
   std::ifstream a(dir + "mission_world_1.save"), b(dir + "mission_world_2.save");
   std::string first((std::istreambuf_iterator<char>(a)), {});

@@ -104,8 +104,8 @@ TEST(SaveGame, AGameLoadedIntoAFreshModuleGoesOnAsTheUnbrokenOne) {
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   std::string error;
   ASSERT_TRUE(LoadGame(loaded.session(), save, error)) << error;
-  EXPECT_EQ(loaded.world().tick, 60);
-  EXPECT_EQ(loaded.world().time, 180);
+  EXPECT_EQ(loaded.world().tick(), 60);
+  EXPECT_EQ(loaded.world().time(), 180);
   loaded.Tick(60);
   std::vector<std::string> after = LinesAfter(loaded.TakeLines(), 60);
   ASSERT_FALSE(unbroken.empty());
@@ -134,33 +134,33 @@ TEST(SaveGame, ASavedWorldReadsBackWhole) {
   EXPECT_EQ(ReadFile(second), ReadFile(first));
 
   const World& w = h.world();
-  EXPECT_EQ(w.tick, saved.tick);
-  EXPECT_EQ(w.triggers, saved.triggers);
-  EXPECT_EQ(w.unitTypes, saved.unitTypes);
-  EXPECT_TRUE(w.dataListed);
-  EXPECT_EQ(w.typeEnabled, saved.typeEnabled);
-  EXPECT_EQ(w.initialUpgrades, saved.initialUpgrades);
-  EXPECT_EQ(w.typeEnabled.size(), 1u);
-  EXPECT_EQ(w.initialUpgrades.size(), 1u);
-  ASSERT_EQ(w.units.size(), saved.units.size());
+  EXPECT_EQ(w.tick(), saved.tick());
+  EXPECT_EQ(w.triggers(), saved.triggers());
+  EXPECT_EQ(w.unitTypes(), saved.unitTypes());
+  EXPECT_TRUE(w.dataListed());
+  EXPECT_EQ(w.typeEnabled(), saved.typeEnabled());
+  EXPECT_EQ(w.initialUpgrades(), saved.initialUpgrades());
+  EXPECT_EQ(w.typeEnabled().size(), 1u);
+  EXPECT_EQ(w.initialUpgrades().size(), 1u);
+  ASSERT_EQ(w.units().size(), saved.units().size());
   int dead = 0, underOrders = 0;
-  for (std::size_t i = 0; i < w.units.size(); ++i) {
+  for (std::size_t i = 0; i < w.units().size(); ++i) {
     SCOPED_TRACE("unit " + std::to_string(i + 1));
-    EXPECT_EQ(w.units[i].x, saved.units[i].x);
-    EXPECT_EQ(w.units[i].y, saved.units[i].y);
-    EXPECT_EQ(w.units[i].strength, saved.units[i].strength);
-    EXPECT_EQ(w.units[i].alive, saved.units[i].alive);
-    EXPECT_EQ(w.units[i].engaged, saved.units[i].engaged);
-    dead += !w.units[i].alive;
-    underOrders += w.units[i].hasOrder;
+    EXPECT_EQ(w.units()[i].x, saved.units()[i].x);
+    EXPECT_EQ(w.units()[i].y, saved.units()[i].y);
+    EXPECT_EQ(w.units()[i].strength, saved.units()[i].strength);
+    EXPECT_EQ(w.units()[i].alive, saved.units()[i].alive);
+    EXPECT_EQ(w.units()[i].engaged, saved.units()[i].engaged);
+    dead += !w.units()[i].alive;
+    underOrders += w.units()[i].hasOrder;
   }
-  ASSERT_EQ(w.groups.size(), saved.groups.size());
-  for (std::size_t g = 0; g < w.groups.size(); ++g)
-    EXPECT_EQ(w.groups[g].units, saved.groups[g].units);
+  ASSERT_EQ(w.groups().size(), saved.groups().size());
+  for (std::size_t g = 0; g < w.groups().size(); ++g)
+    EXPECT_EQ(w.groups()[g].units, saved.groups()[g].units);
   // The file held a world worth checking.
   EXPECT_GT(dead, 0);
   EXPECT_GT(underOrders, 0);
-  EXPECT_EQ(w.units.size(), 39u);
+  EXPECT_EQ(w.units().size(), 39u);
 }
 
 // The saved text with the first line of a record changed, token by token (0 is the record's
@@ -233,10 +233,10 @@ TEST(SaveGame, RefusesValuesTheWorldCannotPlayThoughTheChecksumFits) {
     if (loaded != c.loads) continue;
     if (c.loads) {
       h.Tick(5);
-      EXPECT_EQ(h.world().tick, 35);
+      EXPECT_EQ(h.world().tick(), 35);
     } else {
       EXPECT_EQ(error, crafted + ": not a saved game, or damaged");
-      EXPECT_EQ(h.world().tick, 0);  // nothing of the file was taken
+      EXPECT_EQ(h.world().tick(), 0);  // nothing of the file was taken
     }
   }
 }
@@ -251,7 +251,7 @@ TEST(SaveGame, EveryFieldIsHeldToItsBoundsOnLoad) {
     ModuleHarness h(PROBE_MODULE, Skirmish);
     ASSERT_TRUE(h.ok()) << h.error();
     h.Tick(30);
-    units = h.world().units.size();
+    units = h.world().units().size();
     std::string error;
     ASSERT_TRUE(SaveGame(h.session(), save, error)) << error;
   }
@@ -313,7 +313,7 @@ TEST(SaveGame, SavingAgainReplacesTheEarlierSave) {
   ModuleHarness loaded(PROBE_MODULE, Skirmish);
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   ASSERT_TRUE(LoadGame(loaded.session(), save, error)) << error;
-  EXPECT_EQ(loaded.world().tick, 10);
+  EXPECT_EQ(loaded.world().tick(), 10);
 }
 
 }  // namespace

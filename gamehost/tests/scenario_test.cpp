@@ -56,16 +56,16 @@ TEST(Scenario, LaysOutGroupsInRows) {
   std::string error;
   ASSERT_TRUE(ParseScenario(TwoGroups, "two.toml", s, error)) << error;
   const World& w = s.world;
-  EXPECT_EQ(w.rules.timePerTick, 25);
-  EXPECT_EQ(w.triggers[0], 1);
-  EXPECT_EQ(w.triggers[16], 1);
-  EXPECT_EQ(w.triggers[15], 0);
+  EXPECT_EQ(w.rules().timePerTick, 25);
+  EXPECT_EQ(w.triggers()[0], 1);
+  EXPECT_EQ(w.triggers()[16], 1);
+  EXPECT_EQ(w.triggers()[15], 0);
   ASSERT_EQ(w.GroupCount(w.FindGroup("Player0")), 5);
   // Two columns, 40 apart: the fifth unit starts the third row.
-  const Unit& fifth = w.units[4];
+  const Unit& fifth = w.units()[4];
   EXPECT_EQ(fifth.x, 100);
   EXPECT_EQ(fifth.y, 280);
-  EXPECT_EQ(w.units[1].x, 140);
+  EXPECT_EQ(w.units()[1].x, 140);
   EXPECT_EQ(fifth.nation, 0);
 }
 
@@ -89,7 +89,7 @@ TEST(Scenario, EventsChangeTheWorld) {
 
   // The most recently placed units leave first.
   EXPECT_TRUE(ApplyEvent(w, s.timeline[0]));
-  EXPECT_EQ(w.groups[p0].units, (std::vector<UnitId>{1, 2, 3, 4}));
+  EXPECT_EQ(w.groups()[p0].units, (std::vector<UnitId>{1, 2, 3, 4}));
   EXPECT_FALSE(w.FindUnit(5)->alive);
 
   // The group keeps its shape: each unit heads for the zone plus its offset from the centre
@@ -104,9 +104,9 @@ TEST(Scenario, EventsChangeTheWorld) {
   // Added units join the group with its nation.
   EXPECT_TRUE(ApplyEvent(w, s.timeline[2]));
   ASSERT_EQ(w.GroupCount(p1), 2);
-  const Unit& horse = *w.FindUnit(w.groups[p1].units[1]);
+  const Unit& horse = *w.FindUnit(w.groups()[p1].units[1]);
   EXPECT_EQ(horse.nation, 1);
-  EXPECT_EQ(w.unitTypes[horse.type], "Horse");
+  EXPECT_EQ(w.unitTypes()[horse.type], "Horse");
 
   EXPECT_FALSE(ApplyEvent(w, s.timeline[3]));
 }
@@ -118,13 +118,13 @@ TEST(Scenario, AnEventForAGroupTheWorldLacksChangesNothing) {
   std::string error;
   ASSERT_TRUE(ParseScenario(TwoGroups, "two.toml", s, error)) << error;
   World w;
-  w.groups.push_back(Group{"Elsewhere", false, 0, {}});
+  w.AddMapGroup(Group{"Elsewhere", false, 0, {}});
   w.AddUnit(Unit{}, 0);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(ApplyEvent(w, s.timeline[i])) << i;
-  EXPECT_EQ(w.units.size(), 1u);
-  EXPECT_TRUE(w.units[0].alive);
-  EXPECT_FALSE(w.units[0].hasOrder);
-  EXPECT_EQ(w.groups[0].units, (std::vector<UnitId>{1}));
+  EXPECT_EQ(w.units().size(), 1u);
+  EXPECT_TRUE(w.units()[0].alive);
+  EXPECT_FALSE(w.units()[0].hasOrder);
+  EXPECT_EQ(w.groups()[0].units, (std::vector<UnitId>{1}));
 }
 
 // Units that an event adds are held to the listed game data like the map's own: placing them
@@ -170,7 +170,7 @@ TEST(Scenario, EveryFieldIsReadWithinItsBounds) {
     Scenario s;
     std::string error;
     ASSERT_TRUE(parse(text(f.hi), s, error)) << error;
-    EXPECT_EQ(s.world.rules.*f.member, f.hi);
+    EXPECT_EQ(s.world.rules().*f.member, f.hi);
     EXPECT_FALSE(parse(text(std::int64_t{f.hi} + 1), s, error));
     EXPECT_NE(error.find(refusal(f.key, table, f.lo, f.hi)), std::string::npos) << error;
   }
@@ -182,8 +182,8 @@ TEST(Scenario, EveryFieldIsReadWithinItsBounds) {
     Scenario s;
     std::string error;
     ASSERT_TRUE(parse(group + building + f.key + " = " + std::to_string(f.hi), s, error)) << error;
-    ASSERT_EQ(s.world.units.size(), 1u);
-    EXPECT_EQ(f.get(s.world.units[0]), f.hi);
+    ASSERT_EQ(s.world.units().size(), 1u);
+    EXPECT_EQ(f.get(s.world.units()[0]), f.hi);
     EXPECT_FALSE(parse(group + building + f.key + " = " + std::to_string(f.hi + 1), s, error));
     EXPECT_NE(error.find(refusal(f.key, "[[group]] \"G\" units", f.lo, f.hi)), std::string::npos)
         << error;
@@ -199,7 +199,7 @@ TEST(Scenario, EveryFieldIsReadWithinItsBounds) {
     Scenario s;
     std::string error;
     ASSERT_TRUE(parse(text(f.hi), s, error)) << error;
-    EXPECT_EQ(f.get(s.world.zones.at(0)), f.hi);
+    EXPECT_EQ(f.get(s.world.zones().at(0)), f.hi);
     EXPECT_FALSE(parse(text(f.hi + 1), s, error));
     EXPECT_NE(error.find(refusal(f.key, "[[zone]]", f.lo, f.hi)), std::string::npos) << error;
   }

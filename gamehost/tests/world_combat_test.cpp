@@ -3,7 +3,7 @@
 // on one spot, formations, three nations and orders given while the armies fight; and, between
 // rounds, units that go into buildings and come out when they fall, die by a module's hand,
 // appear (of a nation not seen before, too), walk far off the battle, a new combat range, and a
-// unit moved by code outside the world.
+// unit put elsewhere at once (World::Teleport).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,7 +96,7 @@ struct Plain {
 };
 
 void Order(World& world, Plain& plain, UnitId id, std::int32_t x, std::int32_t y) {
-  world.Order(*world.FindUnit(id), x, y);
+  world.Order(id, x, y);
   Unit& u = plain.units[static_cast<std::size_t>(id - 1)];
   u.hasOrder = true;
   u.orderX = x;
@@ -118,9 +118,9 @@ struct Seeded {
   World world;
   Plain plain;
   explicit Seeded(unsigned seed) : random(seed) {
-    world.rules.combatPeriod = 1 + Below(4);
-    world.rules.combatRange = 40 + Below(200);
-    plain.rules = world.rules;
+    world.SetRule(&Rules::combatPeriod, 1 + Below(4));
+    world.SetRule(&Rules::combatRange, 40 + Below(200));
+    plain.rules = world.rules();
   }
   std::int32_t Below(std::int32_t n) {
     return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
@@ -138,9 +138,10 @@ struct Seeded {
              << "; played plainly: " << p.alive << " " << p.strength << " " << p.x << "," << p.y
              << " " << p.engaged << " " << p.inside;
   }
-  for (std::size_t z = 0; z < world.zones.size(); ++z)
+  for (std::size_t z = 0; z < world.zones().size(); ++z)
     for (std::int32_t nation = 0; nation < 4; ++nation)
-      if (world.CountInZone(static_cast<int>(z), nation) != plain.InCircle(world.zones[z], nation))
+      if (world.CountInZone(static_cast<int>(z), nation) !=
+          plain.InCircle(world.zones()[z], nation))
         return ::testing::AssertionFailure() << "zone " << z << " nation " << nation;
   return ::testing::AssertionSuccess();
 }
@@ -151,7 +152,9 @@ TEST(WorldCombat, PlaysAsTheRulesPlainlyPlayed) {
     World& world = game.world;
     Plain& plain = game.plain;
     auto below = [&game](std::int32_t n) { return game.Below(n); };
-    world.zones = {{"A", 1000, 1000, 150}, {"B", 1300, 900, 60}, {"C", 700, 1400, 400}};
+    for (const Zone& z :
+         {Zone{"A", 1000, 1000, 150}, Zone{"B", 1300, 900, 60}, Zone{"C", 700, 1400, 400}})
+      world.AddZone(z);
     // Three nations: a block in formation each, and a crowd on one spot each.
     for (std::int32_t nation = 0; nation < 3; ++nation) {
       const std::int32_t left = 500 + nation * 350, top = 700 + below(300);
@@ -191,7 +194,7 @@ TEST(WorldCombat, ChangesBetweenRoundsPlayAsThePlainRules) {
     World& world = game.world;
     Plain& plain = game.plain;
     auto below = [&game](std::int32_t n) { return game.Below(n); };
-    world.zones = {{"A", 1000, 1000, 150}, {"C", 700, 1400, 400}};
+    for (const Zone& z : {Zone{"A", 1000, 1000, 150}, Zone{"C", 700, 1400, 400}}) world.AddZone(z);
     std::vector<UnitId> buildings, standers, raiders;
     for (std::int32_t nation = 0; nation < 3; ++nation) {
       Unit b;
@@ -280,15 +283,17 @@ TEST(WorldCombat, ChangesBetweenRoundsPlayAsThePlainRules) {
         u.attack = 4;
         Add(world, plain, u);
       }
-      if (tick == 150) world.rules.combatRange = plain.rules.combatRange = 40 + below(200);
-      if (tick == 200) {  // moved by code outside the world, which says so
+      if (tick == 150) {
+        plain.rules.combatRange = 40 + below(200);
+        world.SetRule(&Rules::combatRange, plain.rules.combatRange);
+      }
+      if (tick == 200) {  // put elsewhere at once, not by a step
         const UnitId id = 1 + below(count);
         Unit& p = plain.units[static_cast<std::size_t>(id - 1)];
         if (p.alive && !p.inside) {
-          Unit& u = *world.FindUnit(id);
-          u.x = p.x = 1000;
-          u.y = p.y = 1000 + below(50);
-          ++world.revision;
+          p.x = 1000;
+          p.y = 1000 + below(50);
+          world.Teleport(id, p.x, p.y);
         }
       }
       world.Step();

@@ -27,7 +27,7 @@ class WorldRules : public ::testing::Test {
   void TearDown() override { SetActiveHost(nullptr); }
 
   World& world() { return host_.world; }
-  Unit& U(UnitId id) { return *world().FindUnit(id); }
+  const Unit& U(UnitId id) const { return *host_.world.FindUnit(id); }
 
   // A dynamic group and the reference that names it.
   HostObjectRef* Group() {
@@ -35,9 +35,18 @@ class WorldRules : public ::testing::Test {
     FillRef(&refs_.back(), RefKind::Group, static_cast<std::uint32_t>(world().AddDynamicGroup()));
     return &refs_.back();
   }
+  // A map group of that name and the reference that names it.
+  HostObjectRef* MapGroup(const std::string& name) {
+    refs_.push_back({});
+    gamehost::Group g;
+    g.name = name;
+    FillRef(&refs_.back(), RefKind::Group, static_cast<std::uint32_t>(world().AddMapGroup(g)));
+    return &refs_.back();
+  }
   int Index(const HostObjectRef* ref) const { return host_.GroupOf(ref); }
-  UnitId Add(int nation, int x, int y, const HostObjectRef* group = nullptr) {
+  UnitId Add(int nation, int x, int y, const HostObjectRef* group = nullptr, int type = -1) {
     Unit u;
+    u.type = type;
     u.nation = nation;
     u.x = x;
     u.y = y;
@@ -100,7 +109,7 @@ TEST_F(WorldRules, AnOrderIsHeldToTheMapAndReplacesAWalkToABuilding) {
     u.repairing = c.repairing ? b : 0;
     u.inside = c.inside ? b : 0;
     const UnitId id = w.AddUnit(u, -1);
-    w.Order(*w.FindUnit(id), c.x, c.y);
+    w.Order(id, c.x, c.y);
     const Unit& after = *w.FindUnit(id);
     EXPECT_EQ(after.hasOrder, c.ordered);
     EXPECT_EQ(after.orderX, c.orderX);
@@ -137,11 +146,10 @@ TEST_F(WorldRules, EveryWayToOrderAUnitKeepsTheOneRule) {
          SelectUnits(g, 0);
          HostObjectRef p = Point(4000, 4000, 100);
          SelSendTo(1, &p, 0, 0);
-         EXPECT_FALSE(t.world().selections[1].empty());
+         EXPECT_FALSE(t.world().Selection(1).empty());
        }},
       {"a timeline order",
-       [](WorldRules& t, HostObjectRef*, int index) {
-         t.world().groups[static_cast<std::size_t>(index)].name = "Army";
+       [](WorldRules& t, HostObjectRef*, int) {
          TimelineEvent e;
          e.action = TimelineEvent::Action::Order;
          e.group = "Army";
@@ -150,13 +158,13 @@ TEST_F(WorldRules, EveryWayToOrderAUnitKeepsTheOneRule) {
        }},
       {"a script",
        [](WorldRules& t, HostObjectRef*, int index) {
-         t.world().zones.push_back({"Z", 4000, 4000, 100});
+         t.world().AddZone({"Z", 4000, 4000, 100});
          t.Add(0, 4000, 4000);
          PlayerScript s;
          s.group = index;
          s.steps.push_back({0, -1});
-         t.world().scripts.push_back(s);
-         t.world().rules.combatPeriod = 0;
+         t.world().AddScript(s);
+         t.world().SetRule(&Rules::combatPeriod, 0);
          t.world().Step();
        }},
   };
@@ -164,8 +172,7 @@ TEST_F(WorldRules, EveryWayToOrderAUnitKeepsTheOneRule) {
     SCOPED_TRACE(way.name);
     world() = World{};
     refs_.clear();
-    HostObjectRef* g = Group();
-    world().groups[static_cast<std::size_t>(Index(g))].dynamic = false;  // a map group
+    HostObjectRef* g = MapGroup("Army");
     const UnitId fort = AddBuilding(1, 1000, 1000, g);
     const UnitId walker = Add(1, 1200, 1000, g);
     world().InviteIntoBuilding(fort, walker);
@@ -219,7 +226,7 @@ TEST_F(WorldRules, ABuildingsUnitsStandBesideItInASquareHeldToTheMap) {
     EXPECT_EQ(made.nation, 1);
     EXPECT_EQ(made.type, host_.UnitTypeOf(&type));
   }
-  const std::size_t before = world().units.size();
+  const std::size_t before = world().units().size();
   ASSERT_EQ(ProduceUnit(barracks, &type, 17), 17);
   EXPECT_EQ(U(static_cast<UnitId>(before) + 17).x, 1000 + 60) << "the 17th starts the square again";
   EXPECT_EQ(U(static_cast<UnitId>(before) + 17).y, 2000 + 60);
@@ -241,11 +248,11 @@ TEST_F(WorldRules, AProducerGroupsUnitsStandBesideItsFirstUnit) {
   HostObjectRef type;
   RegisterUnitType(&type, "Foot");
   HostObjectRef *producers = Group(), *army = Group();
-  world().groups[static_cast<std::size_t>(Index(producers))].productionPeriod = 1;
+  world().SetProductionPeriod(Index(producers), 1);
   AddBuilding(1, MaxCoordinate - 100, 500, producers);
   for (int k = 0; k < 5; ++k) {
     ASSERT_EQ(ProduceUnitFast(producers, &type, army, 2), 1) << k;
-    const Unit& made = U(world().groups[static_cast<std::size_t>(Index(army))].units.back());
+    const Unit& made = U(world().groups()[static_cast<std::size_t>(Index(army))].units.back());
     EXPECT_EQ(made.x, std::min(MaxCoordinate - 100 + Beside[k][0], MaxCoordinate)) << k;
     EXPECT_EQ(made.y, 500 + Beside[k][1]) << k;
     world().Step();
@@ -260,13 +267,13 @@ TEST_F(WorldRules, ACreatedUnitStandsOnTheMap) {
   EXPECT_EQ(U(made).x, MaxCoordinate);
   EXPECT_EQ(U(made).y, 0);
   EXPECT_EQ(U(made).nation, 2);
-  EXPECT_EQ(U(made).strength, world().rules.producedStrength);
+  EXPECT_EQ(U(made).strength, world().rules().producedStrength);
 }
 
 // ---- Circles ----------------------------------------------------------------------------------
 
 TEST_F(WorldRules, AZoneOrAPointRecordIsACircleAndNothingElseIs) {
-  world().zones.push_back({"Z1", 2000, 3000, 150});
+  world().AddZone({"Z1", 2000, 3000, 150});
   HostObjectRef zone, group, point = Point(700, 65535, 400), none{};
   FillRef(&zone, RefKind::Zone, 0);
   FillRef(&group, RefKind::Group, 0);
@@ -287,8 +294,7 @@ TEST_F(WorldRules, AZoneOrAPointRecordIsACircleAndNothingElseIs) {
   RegisterUnitType(&type, "Foot");
   HostObjectRef* g = Group();
   for (const auto& [x, y] : {std::pair{2000, 3150}, {2106, 3106}, {2107, 3107}, {2000, 3000}}) {
-    const UnitId id = Add(1, x, y, g);
-    U(id).type = host_.UnitTypeOf(&type);
+    Add(1, x, y, g, host_.UnitTypeOf(&type));
   }
   for (HostObjectRef* c : {&zone, &same}) {
     EXPECT_EQ(GetUnitsAmount0(c, 1), 3);
@@ -302,9 +308,10 @@ TEST_F(WorldRules, AZoneOrAPointRecordIsACircleAndNothingElseIs) {
 // ---- Registration by name ---------------------------------------------------------------------
 
 TEST_F(WorldRules, EveryRegistrationByNameFindsItsKindOrFillsAMissingName) {
-  world().zones.push_back({"Z1", 0, 0, 10});
-  world().groups.push_back({});
-  world().groups.back().name = "G1";
+  world().AddZone({"Z1", 0, 0, 10});
+  gamehost::Group g1;
+  g1.name = "G1";
+  world().AddMapGroup(g1);
   struct Case {
     const char* function;
     void (*registers)(HostObjectRef*, const char*);
@@ -336,7 +343,7 @@ TEST_F(WorldRules, EveryRegistrationByNameFindsItsKindOrFillsAMissingName) {
     EXPECT_NE(warnings_[0].find(std::string("\"") + c.unknown + "\""), std::string::npos);
   }
   // With its game data listed, the scenario's codes are the only ones.
-  world().dataListed = true;
+  world().ListGameData();
   HostObjectRef foot{}, horse{};
   RegisterUnitType(&foot, "Foot");
   RegisterUnitType(&horse, "Horse");

@@ -14,9 +14,14 @@ Unit Soldier(std::int32_t nation, std::int32_t x, std::int32_t y) {
   return u;
 }
 
+Unit Harmless(Unit u) {
+  u.attack = 0;
+  return u;
+}
+
 TEST(World, MovesTowardItsOrderAtItsSpeedAndStopsThere) {
   World w;
-  w.rules.combatPeriod = 0;
+  w.SetRule(&Rules::combatPeriod, 0);
   Unit u = Soldier(0, 0, 0);
   u.speed = 5;
   u.hasOrder = true;
@@ -62,18 +67,18 @@ TEST(World, IntegerSqrtIsTheFloorOfTheRoot) {
 
 TEST(World, TimeGrowsByTheTimeOfATick) {
   World w;
-  w.rules.timePerTick = 100;
+  w.SetRule(&Rules::timePerTick, 100);
   for (int i = 0; i < 3; ++i) w.Step();
-  EXPECT_EQ(w.time, 300);
-  EXPECT_EQ(w.tick, 3);
+  EXPECT_EQ(w.time(), 300);
+  EXPECT_EQ(w.tick(), 3);
 }
 
 // A round every combatPeriod ticks: all hits land together, the dead leave every group.
 TEST(World, ACombatRoundLandsAtOnceAndTheDeadLeaveTheirGroups) {
   World w;
-  w.rules.combatPeriod = 3;
-  w.groups.push_back(Group{"A", false, 0, {}});
-  w.groups.push_back(Group{"B", false, 1, {}});
+  w.SetRule(&Rules::combatPeriod, 3);
+  w.AddMapGroup(Group{"A", false, 0, {}});
+  w.AddMapGroup(Group{"B", false, 1, {}});
   Unit a = Soldier(0, 100, 100), b = Soldier(1, 150, 100);
   a.strength = b.strength = 10;
   UnitId ia = w.AddUnit(a, 0), ib = w.AddUnit(b, 1);
@@ -102,8 +107,8 @@ TEST(World, EachUnitStrikesTheNearestEnemyInRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w;
-    w.rules.combatPeriod = 1;
-    w.rules.combatRange = 200;
+    w.SetRule(&Rules::combatPeriod, 1);
+    w.SetRule(&Rules::combatRange, 200);
     Unit attacker = Soldier(0, 1000, 1000);
     attacker.attack = 7;
     w.AddUnit(attacker, -1);
@@ -115,14 +120,13 @@ TEST(World, EachUnitStrikesTheNearestEnemyInRange) {
 
 TEST(World, ATieGoesToTheLowerUnitNumberAndFriendsAreSpared) {
   World w;
-  w.rules.combatPeriod = 1;
+  w.SetRule(&Rules::combatPeriod, 1);
   Unit attacker = Soldier(0, 1000, 1000);
   attacker.attack = 7;
   w.AddUnit(attacker, -1);
-  UnitId friendNear = w.AddUnit(Soldier(0, 1010, 1000), -1);
-  UnitId first = w.AddUnit(Soldier(1, 1000, 1100), -1);
-  UnitId second = w.AddUnit(Soldier(1, 1100, 1000), -1);
-  for (UnitId id : {friendNear, first, second}) w.FindUnit(id)->attack = 0;
+  UnitId friendNear = w.AddUnit(Harmless(Soldier(0, 1010, 1000)), -1);
+  UnitId first = w.AddUnit(Harmless(Soldier(1, 1000, 1100)), -1);
+  UnitId second = w.AddUnit(Harmless(Soldier(1, 1100, 1000)), -1);
   w.Step();
   EXPECT_EQ(w.FindUnit(first)->strength, 93);
   EXPECT_EQ(w.FindUnit(second)->strength, 100);
@@ -149,23 +153,22 @@ TEST(World, ATieWithAUnitThatCameOrWentGoesToTheLowerNumber) {
   };
   for (const Case& c : cases) {
     World w;
-    w.rules.combatPeriod = 1;
-    w.rules.combatRange = 150;
+    w.SetRule(&Rules::combatPeriod, 1);
+    w.SetRule(&Rules::combatRange, 150);
     Unit attacker = Soldier(0, 1000, 1000);
     attacker.attack = 1;
     w.AddUnit(attacker, -1);
     // Friends far off: one unit's change between rounds is a small part of the field.
     for (int k = 0; k < 12; ++k) w.AddUnit(Soldier(0, 9000, 9000 + 10 * k), -1);
-    Unit walker = Soldier(1, 1000, 1400);
+    Unit walker = Harmless(Soldier(1, 1000, 1400));
     walker.speed = 500;  // there in one step
     walker.hasOrder = !c.targetDies;
     walker.orderX = c.ontoTheSpot ? 1100 : 1000;
     walker.orderY = c.ontoTheSpot ? 1000 : 1100;
     if (c.targetDies) walker.x = 1100, walker.y = 1000;  // the second on the target's spot
     const UnitId early = c.comesFirst ? w.AddUnit(walker, -1) : 0;
-    const UnitId target = w.AddUnit(Soldier(1, 1100, 1000), -1);
+    const UnitId target = w.AddUnit(Harmless(Soldier(1, 1100, 1000)), -1);
     const UnitId newcomer = c.comesFirst ? early : w.AddUnit(walker, -1);
-    for (UnitId id : {target, newcomer}) w.FindUnit(id)->attack = 0;
     w.Step();  // the target is struck; the newcomer walks up
     EXPECT_EQ(w.FindUnit(target)->strength, 99) << c.name;
     if (c.targetDies) w.Kill(target);
@@ -179,7 +182,7 @@ TEST(World, ATieWithAUnitThatCameOrWentGoesToTheLowerNumber) {
 
 TEST(World, AnEngagedUnitHoldsUntilTheNextRound) {
   World w;
-  w.rules.combatPeriod = 2;
+  w.SetRule(&Rules::combatPeriod, 2);
   Unit walker = Soldier(0, 1000, 1000);
   walker.attack = 0;
   walker.hasOrder = true;
@@ -194,8 +197,7 @@ TEST(World, AnEngagedUnitHoldsUntilTheNextRound) {
   w.Step();  // a round: it finds the enemy and stops
   w.Step();
   EXPECT_EQ(w.FindUnit(id)->x, 1002);
-  w.FindUnit(2)->x = 9000;  // out of reach: the next round finds nobody, and it walks on
-  ++w.revision;             // as code outside the world must, when it moves a unit itself
+  w.Teleport(2, 9000, 1000);  // out of reach: the next round finds nobody, and it walks on
   w.Step();
   EXPECT_EQ(w.FindUnit(id)->x, 1004);
 }
@@ -203,8 +205,8 @@ TEST(World, AnEngagedUnitHoldsUntilTheNextRound) {
 // Zone counts follow the units as they move and die, whatever the world keeps between counts.
 TEST(World, ZoneCountsFollowMovesAndDeaths) {
   World w;
-  w.rules.combatPeriod = 0;
-  w.zones.push_back(Zone{"Z", 1000, 1000, 50});
+  w.SetRule(&Rules::combatPeriod, 0);
+  w.AddZone(Zone{"Z", 1000, 1000, 50});
   Unit u = Soldier(0, 1000, 1000);
   u.speed = 30;
   u.hasOrder = true;
@@ -225,16 +227,63 @@ TEST(World, ZoneCountsFollowMovesAndDeaths) {
   EXPECT_TRUE(w.FindUnit(mover)->alive);
 }
 
+// A unit put elsewhere by hand is counted where it now stands, by counts kept fresh and by
+// counts made anew.
+TEST(World, ATeleportedUnitIsCountedWhereItStands) {
+  World w;
+  w.SetRule(&Rules::combatPeriod, 0);
+  w.AddZone(Zone{"Z", 1000, 1000, 50});
+  w.AddZone(Zone{"Far", 5000, 5000, 50});
+  const UnitId id = w.AddUnit(Soldier(0, 1000, 1000), -1);
+  w.AddUnit(Harmless(Soldier(0, 5000, 5000)), -1);
+  ASSERT_EQ(w.CountInZone(0, 0), 1);  // the counts are fresh from here on
+  w.Teleport(id, 5010, 5000);
+  EXPECT_EQ(w.CountInZone(0, 0), 0);
+  EXPECT_EQ(w.CountInZone(1, 0), 2);
+  EXPECT_EQ(w.FindUnit(id)->x, 5010);
+  w.Step();  // a step with no count read lets the counts go stale
+  w.Step();
+  w.Teleport(id, 1000, 1040);
+  EXPECT_EQ(w.CountInZone(0, 0), 1);
+  EXPECT_EQ(w.CountInZone(1, 0), 1);
+}
+
+// A restored state replaces every count, walker and fighter of the world before it.
+TEST(World, ARestoredStateIsCountedAndPlayedAfresh) {
+  World w;
+  w.SetRule(&Rules::combatPeriod, 1);
+  w.AddZone(Zone{"Z", 1000, 1000, 50});
+  const UnitId id = w.AddUnit(Soldier(0, 1000, 1000), -1);
+  w.AddUnit(Soldier(1, 1100, 1000), -1);
+  ASSERT_EQ(w.CountInZone(0, 0), 1);
+  ASSERT_EQ(w.CountOfType(-1, 1), 1);
+  w.Step();  // a round: both are struck, and the world remembers its fighters
+  WorldState saved = w.state();
+  saved.units[static_cast<std::size_t>(id - 1)].x = 3000;  // out of the zone and of reach
+  saved.units[static_cast<std::size_t>(id - 1)].hasOrder = true;
+  saved.units[static_cast<std::size_t>(id - 1)].orderX = 3100;
+  saved.units[static_cast<std::size_t>(id - 1)].orderY = 1000;
+  saved.units[1].alive = false;
+  w.Restore(saved);
+  EXPECT_EQ(w.CountInZone(0, 0), 0);
+  EXPECT_EQ(w.CountOfType(-1, 1), 0);
+  EXPECT_TRUE(w.NationErased(1));
+  const std::int32_t strength = w.FindUnit(id)->strength;
+  w.Step();
+  EXPECT_EQ(w.FindUnit(id)->x, 3002) << "the restored order is walked";
+  EXPECT_EQ(w.FindUnit(id)->strength, strength) << "no fighter of the world before strikes";
+}
+
 TEST(World, TimeStopsAtItsLargestValueInsteadOfWrapping) {
   World w;
-  w.rules.timePerTick = 100000;
-  w.time = INT32_MAX - 150000;
+  w.SetRule(&Rules::timePerTick, 100000);
+  w.SetTime(INT32_MAX - 150000);
   w.Step();
-  EXPECT_EQ(w.time, INT32_MAX - 50000);
+  EXPECT_EQ(w.time(), INT32_MAX - 50000);
   w.Step();
-  EXPECT_EQ(w.time, INT32_MAX);
+  EXPECT_EQ(w.time(), INT32_MAX);
   w.Step();
-  EXPECT_EQ(w.time, INT32_MAX);
+  EXPECT_EQ(w.time(), INT32_MAX);
 }
 
 // Scenario limits allow thousands of units of attack 1000000: together they pass 32 bits, on
@@ -243,8 +292,8 @@ TEST(World, BlowsBeyondThirtyTwoBitsStillKill) {
   for (bool inBuilding : {false, true}) {
     SCOPED_TRACE(inBuilding ? "from inside a building" : "in the open");
     World w;
-    w.rules.combatPeriod = 2;
-    w.rules.combatRange = 500;
+    w.SetRule(&Rules::combatPeriod, 2);
+    w.SetRule(&Rules::combatRange, 500);
     Unit fort = Soldier(0, 1000, 1000);
     fort.building = true;
     fort.capacity = 3000;
@@ -273,13 +322,12 @@ TEST(World, BlowsBeyondThirtyTwoBitsStillKill) {
 // Near the end of the game time the next production period still lies ahead, not in the past.
 TEST(World, AProducerWaitsItsPeriodAtTheEndOfTime) {
   World w;
-  w.time = INT32_MAX - 10;
-  w.groups.push_back(Group{"Yard", false, 0, {}});
-  w.groups.back().productionPeriod = 100;
+  w.SetTime(INT32_MAX - 10);
+  w.SetProductionPeriod(w.AddMapGroup(Group{"Yard", false, 0, {}}), 100);
   w.AddUnit(Soldier(0, 1000, 1000), 0);
   EXPECT_NE(w.Produce(0, -1, -1), 0);
   EXPECT_EQ(w.Produce(0, -1, -1), 0);
-  EXPECT_EQ(w.groups[0].nextProduction, INT32_MAX);
+  EXPECT_EQ(w.groups()[0].nextProduction, INT32_MAX);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ using UnitId = std::int32_t;  // 1-based; 0 means no unit
 struct Unit {
   UnitId id = 0;
   std::int32_t nation = 0;
-  std::int32_t type = -1;  // index into World::unitTypes
+  std::int32_t type = -1;  // index into the world's unitTypes
   std::int32_t x = 0, y = 0;
   std::int32_t strength = 100, fullStrength = 100;
   std::int32_t attack = 10;

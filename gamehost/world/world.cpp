@@ -17,6 +17,46 @@ std::int32_t IntegerSqrtBeyondTheMap(std::int64_t v) {
   return static_cast<std::int32_t>(r);
 }
 
+void World::Restore(WorldState state) {
+  *this = World();  // no cache of the world before outlives it
+  s_ = std::move(state);
+}
+
+void World::SetRules(const Rules& rules) {
+  s_.rules = rules;  // no cache holds a rule: the battlefield takes the range at each round
+}
+
+int World::AddZone(Zone zone) {
+  s_.zones.push_back(std::move(zone));  // the zone counts are made again for the new count
+  return static_cast<int>(s_.zones.size()) - 1;
+}
+
+int World::AddMapGroup(Group g) {
+  s_.groups.push_back(std::move(g));
+  return static_cast<int>(s_.groups.size()) - 1;
+}
+
+void World::JoinGroup(int group, UnitId id) {
+  AppendAbsent(s_.groups[static_cast<std::size_t>(group)].units, {id});
+}
+
+void World::SetStrength(UnitId id, std::int32_t strength) {
+  if (Unit* u = EditUnit(id)) u->strength = std::min(strength, u->fullStrength);
+}
+
+void World::Teleport(UnitId id, std::int32_t x, std::int32_t y) {
+  Unit* u = EditUnit(id);
+  if (!u) return;
+  const std::int32_t fromX = u->x, fromY = u->y;
+  u->x = x;
+  u->y = y;
+  if (u->alive) {
+    battlefield_.Touch(static_cast<std::size_t>(id - 1));
+    if (CountsFresh()) CountStep(*u, fromX, fromY);
+  }
+  Changed();
+}
+
 namespace {
 template <class T>
 int IndexOf(const std::vector<T>& items, const std::string& name) {
@@ -27,64 +67,58 @@ int IndexOf(const std::vector<T>& items, const std::string& name) {
 }  // namespace
 
 int World::FindGroup(const std::string& name) const {
-  for (std::size_t i = 0; i < groups.size(); ++i)
-    if (!groups[i].dynamic && groups[i].name == name) return static_cast<int>(i);
+  for (std::size_t i = 0; i < s_.groups.size(); ++i)
+    if (!s_.groups[i].dynamic && s_.groups[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
 int World::FindZone(const std::string& name) const {
-  for (std::size_t i = 0; i < zones.size(); ++i)
-    if (zones[i].name == name) return static_cast<int>(i);
+  for (std::size_t i = 0; i < s_.zones.size(); ++i)
+    if (s_.zones[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
 int World::FindUnitType(const std::string& code) const {
-  return IndexOf(unitTypes, code);
+  return IndexOf(s_.unitTypes, code);
 }
 int World::FindUpgrade(const std::string& code) const {
-  return IndexOf(upgrades, code);
+  return IndexOf(s_.upgrades, code);
 }
 
 int World::AddUnitType(const std::string& code) {
   int i = FindUnitType(code);
   if (i >= 0) return i;
-  unitTypes.push_back(code);
-  return static_cast<int>(unitTypes.size()) - 1;
+  s_.unitTypes.push_back(code);
+  return static_cast<int>(s_.unitTypes.size()) - 1;
 }
 
 int World::AddUpgrade(const std::string& code) {
   int i = FindUpgrade(code);
   if (i >= 0) return i;
-  upgrades.push_back(code);
-  return static_cast<int>(upgrades.size()) - 1;
+  s_.upgrades.push_back(code);
+  return static_cast<int>(s_.upgrades.size()) - 1;
 }
 
 int World::AddDynamicGroup() {
   Group g;
   g.dynamic = true;
-  groups.push_back(std::move(g));
-  return static_cast<int>(groups.size()) - 1;
+  s_.groups.push_back(std::move(g));
+  return static_cast<int>(s_.groups.size()) - 1;
 }
 
 int World::AddFormation(const std::string& name) {
-  int i = IndexOf(formations, name);
+  int i = IndexOf(s_.formations, name);
   if (i >= 0) return i;
-  formations.push_back(name);
-  return static_cast<int>(formations.size()) - 1;
+  s_.formations.push_back(name);
+  return static_cast<int>(s_.formations.size()) - 1;
 }
 
 void World::NewMarks() {
-  marks_.resize(units.size() + 1, 0);
+  marks_.resize(s_.units.size() + 1, 0);
   if (++mark_ == 0) {  // the stamps wrapped: clear them once
     std::fill(marks_.begin(), marks_.end(), 0);
     mark_ = 1;
   }
-}
-
-void World::Select(std::int32_t nation, const std::vector<UnitId>& chosen, bool add) {
-  std::vector<UnitId>& selected = selections[nation];
-  if (!add) selected.clear();
-  AppendAbsent(selected, chosen);
 }
 
 void World::AppendAbsent(std::vector<UnitId>& to, const std::vector<UnitId>& from) {
@@ -98,13 +132,13 @@ void World::AppendAbsent(std::vector<UnitId>& to, const std::vector<UnitId>& fro
 }
 
 UnitId World::AddUnit(Unit unit, int group) {
-  unit.id = static_cast<UnitId>(units.size()) + 1;
+  unit.id = static_cast<UnitId>(s_.units.size()) + 1;
   unit.alive = true;
-  units.push_back(unit);
-  if (group >= 0) groups[group].units.push_back(unit.id);
+  s_.units.push_back(unit);
+  if (group >= 0) s_.groups[group].units.push_back(unit.id);
   if (unit.building)
-    for (const auto& [nation, collector] : buildingCollectors)
-      if (nation != unit.nation) groups[collector].units.push_back(unit.id);
+    for (const auto& [nation, collector] : s_.buildingCollectors)
+      if (nation != unit.nation) s_.groups[collector].units.push_back(unit.id);
   CountUnit(unit, unit.x, unit.y, +1);
   if (unit.hasOrder) ListMover(unit);
   battlefield_.Touch(static_cast<std::size_t>(unit.id - 1));
@@ -112,14 +146,14 @@ UnitId World::AddUnit(Unit unit, int group) {
   return unit.id;
 }
 
-Unit* World::FindUnit(UnitId id) {
-  if (id < 1 || id > static_cast<UnitId>(units.size())) return nullptr;
-  return &units[id - 1];
+Unit* World::EditUnit(UnitId id) {
+  if (id < 1 || id > static_cast<UnitId>(s_.units.size())) return nullptr;
+  return &s_.units[id - 1];
 }
 
 const Unit* World::FindUnit(UnitId id) const {
-  if (id < 1 || id > static_cast<UnitId>(units.size())) return nullptr;
-  return &units[id - 1];
+  if (id < 1 || id > static_cast<UnitId>(s_.units.size())) return nullptr;
+  return &s_.units[id - 1];
 }
 
 void World::Die(Unit& u) {
@@ -127,13 +161,13 @@ void World::Die(Unit& u) {
   u.alive = false;
   battlefield_.Touch(static_cast<std::size_t>(u.id - 1));
   if (u.inside) {
-    Unit& b = units[u.inside - 1];
+    Unit& b = s_.units[u.inside - 1];
     --b.occupants;
     b.occupantAttack -= u.attack;
     u.inside = 0;
   }
   if (u.building && u.occupants > 0) {
-    for (Unit& o : units)
+    for (Unit& o : s_.units)
       if (o.alive && o.inside == u.id) {
         o.inside = 0;
         battlefield_.Touch(static_cast<std::size_t>(o.id - 1));
@@ -153,19 +187,19 @@ void World::KillAll(const std::vector<UnitId>& ids) {
   // A round of combat can kill thousands: one pass over the groups, not one per death.
   NewMarks();
   for (UnitId id : ids) {
-    Die(units[id - 1]);
+    Die(s_.units[id - 1]);
     Mark(id);
   }
   auto died = [this](UnitId id) { return Marked(id); };
-  for (Group& g : groups)
+  for (Group& g : s_.groups)
     g.units.erase(std::remove_if(g.units.begin(), g.units.end(), died), g.units.end());
-  for (auto& [nation, selected] : selections)
+  for (auto& [nation, selected] : s_.selections)
     selected.erase(std::remove_if(selected.begin(), selected.end(), died), selected.end());
   Changed();
 }
 
 const Unit* World::UnitAt(int group, std::int32_t position) const {
-  const std::vector<UnitId>& members = groups[static_cast<std::size_t>(group)].units;
+  const std::vector<UnitId>& members = s_.groups[static_cast<std::size_t>(group)].units;
   if (position < 0 || position >= static_cast<std::int32_t>(members.size())) return nullptr;
   return FindUnit(members[static_cast<std::size_t>(position)]);
 }
@@ -176,34 +210,38 @@ UnitId World::MakeUnit(std::int32_t nation, int type, std::int64_t x, std::int64
   u.type = type;
   u.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, MaxCoordinate));
   u.y = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, MaxCoordinate));
-  u.strength = u.fullStrength = rules.producedStrength;
-  u.attack = rules.producedAttack;
-  u.speed = rules.producedSpeed;
+  u.strength = u.fullStrength = s_.rules.producedStrength;
+  u.attack = s_.rules.producedAttack;
+  u.speed = s_.rules.producedSpeed;
   return AddUnit(u, group);
 }
 
 int World::UnitTypeNamed(const std::string& code) {
   int i = FindUnitType(code);
-  return i >= 0 || dataListed ? i : AddUnitType(code);
+  return i >= 0 || s_.dataListed ? i : AddUnitType(code);
 }
 
 int World::UpgradeNamed(const std::string& code) {
   int i = FindUpgrade(code);
-  return i >= 0 || dataListed ? i : AddUpgrade(code);
+  return i >= 0 || s_.dataListed ? i : AddUpgrade(code);
 }
 
 void World::EnableUnitType(std::int32_t nation, int type, bool enabled) {
-  typeEnabled[{nation, type}] = enabled ? 1 : 0;
+  s_.typeEnabled[{nation, type}] = enabled ? 1 : 0;
 }
 
 void World::EnableUpgrade(std::int32_t nation, int upgrade, bool enabled) {
   if (enabled)
-    upgradeDisabled.erase({nation, upgrade});
+    s_.upgradeDisabled.erase({nation, upgrade});
   else
-    upgradeDisabled.insert({nation, upgrade});
+    s_.upgradeDisabled.insert({nation, upgrade});
 }
 
 // ---- Orders -----------------------------------------------------------------------------------
+
+void World::Order(UnitId id, std::int64_t x, std::int64_t y) {
+  if (Unit* u = EditUnit(id)) Order(*u, x, y);
+}
 
 // A new order replaces whatever the unit was walking to, a building to enter or to repair too.
 void World::Order(Unit& u, std::int64_t x, std::int64_t y) {
@@ -217,15 +255,15 @@ void World::Order(Unit& u, std::int64_t x, std::int64_t y) {
 }
 
 void World::OrderGroup(int group, std::int64_t x, std::int64_t y, std::int32_t nation) {
-  for (UnitId id : groups[static_cast<std::size_t>(group)].units) {
-    Unit& u = units[static_cast<std::size_t>(id - 1)];
+  for (UnitId id : s_.groups[static_cast<std::size_t>(group)].units) {
+    Unit& u = s_.units[static_cast<std::size_t>(id - 1)];
     if (nation == AnyNation || u.nation == nation) Order(u, x, y);
   }
 }
 
 void World::ShiftGroup(int group, std::int64_t dx, std::int64_t dy, std::int32_t nation) {
-  for (UnitId id : groups[static_cast<std::size_t>(group)].units) {
-    Unit& u = units[static_cast<std::size_t>(id - 1)];
+  for (UnitId id : s_.groups[static_cast<std::size_t>(group)].units) {
+    Unit& u = s_.units[static_cast<std::size_t>(id - 1)];
     if (nation == AnyNation || u.nation == nation) Order(u, u.x + dx, u.y + dy);
   }
 }
@@ -246,7 +284,7 @@ void World::StepGroupToward(int group, std::int32_t nation, std::int64_t x, std:
 bool World::Attack(int group, const Circle& target, std::int32_t nation, bool& outnumbered) {
   const std::int32_t attackers = GroupCountOf(group, nation);
   std::int32_t enemies = 0;
-  for (const Unit& u : units) enemies += u.alive && u.nation != nation && InCircle(u, target);
+  for (const Unit& u : s_.units) enemies += u.alive && u.nation != nation && InCircle(u, target);
   const bool attack = attackers > 0 && enemies > 0;
   if (attack) OrderGroup(group, target.x, target.y, nation);
   outnumbered = attack && enemies > attackers;
@@ -255,8 +293,8 @@ bool World::Attack(int group, const Circle& target, std::int32_t nation, bool& o
 
 std::optional<Point> World::Centre(int group, std::int32_t nation) const {
   std::int64_t sx = 0, sy = 0, n = 0;
-  for (UnitId id : groups[static_cast<std::size_t>(group)].units) {
-    const Unit& u = units[static_cast<std::size_t>(id - 1)];
+  for (UnitId id : s_.groups[static_cast<std::size_t>(group)].units) {
+    const Unit& u = s_.units[static_cast<std::size_t>(id - 1)];
     if (nation != AnyNation && u.nation != nation) continue;
     sx += u.x;
     sy += u.y;
@@ -267,34 +305,34 @@ std::optional<Point> World::Centre(int group, std::int32_t nation) const {
 }
 
 Circle World::ZoneCircle(int zone) const {
-  const Zone& z = zones[static_cast<std::size_t>(zone)];
+  const Zone& z = s_.zones[static_cast<std::size_t>(zone)];
   return {z.x, z.y, z.radius, zone};
 }
 
 // ---- Counts and groups ------------------------------------------------------------------------
 
 std::int32_t World::GroupCount(int group) const {
-  return static_cast<std::int32_t>(groups[group].units.size());
+  return static_cast<std::int32_t>(s_.groups[group].units.size());
 }
 
 std::int32_t World::CountInCircle(std::int32_t x, std::int32_t y, std::int32_t radius,
                                   std::int32_t nation) const {
   std::int32_t n = 0;
-  for (const Unit& u : units) n += u.alive && u.nation == nation && InCircle(u, x, y, radius);
+  for (const Unit& u : s_.units) n += u.alive && u.nation == nation && InCircle(u, x, y, radius);
   return n;
 }
 
 std::int32_t World::GroupCountOf(int group, std::int32_t nation) const {
   std::int32_t n = 0;
-  for (UnitId id : groups[static_cast<std::size_t>(group)].units)
-    n += units[static_cast<std::size_t>(id - 1)].nation == nation;
+  for (UnitId id : s_.groups[static_cast<std::size_t>(group)].units)
+    n += s_.units[static_cast<std::size_t>(id - 1)].nation == nation;
   return n;
 }
 
 std::int32_t World::GroupCountIn(int group, const Circle& circle) const {
   std::int32_t n = 0;
-  for (UnitId id : groups[static_cast<std::size_t>(group)].units)
-    n += InCircle(units[static_cast<std::size_t>(id - 1)], circle);
+  for (UnitId id : s_.groups[static_cast<std::size_t>(group)].units)
+    n += InCircle(s_.units[static_cast<std::size_t>(id - 1)], circle);
   return n;
 }
 
@@ -305,11 +343,11 @@ std::int32_t World::CountInCircle(const Circle& circle, std::int32_t nation) con
 
 void World::Recount() const {
   Counts& c = counts_;
-  c.zones = zones.size();
-  c.inZone.assign(zones.size() * CachedNations, 0);
+  c.zones = s_.zones.size();
+  c.inZone.assign(s_.zones.size() * CachedNations, 0);
   // The cells cover the zones' bounding squares; a grid of at most 2^16 cells.
   std::int64_t minX = 0, minY = 0, maxX = -1, maxY = -1;
-  for (const Zone& z : zones) {
+  for (const Zone& z : s_.zones) {
     const std::int64_t r = std::max<std::int32_t>(z.radius, 0);
     if (maxX < minX) {
       minX = z.x - r, minY = z.y - r, maxX = z.x + r, maxY = z.y + r;
@@ -330,8 +368,8 @@ void World::Recount() const {
     c.columns = static_cast<std::int32_t>((maxX - c.originX) / cell + 1);
     c.rows = static_cast<std::int32_t>((maxY - c.originY) / cell + 1);
     c.zonesNear.assign(static_cast<std::size_t>(c.columns) * c.rows, {});
-    for (std::size_t i = 0; i < zones.size(); ++i) {
-      const Zone& z = zones[i];
+    for (std::size_t i = 0; i < s_.zones.size(); ++i) {
+      const Zone& z = s_.zones[i];
       const std::int64_t r = std::max<std::int32_t>(z.radius, 0);
       for (std::int64_t row = (z.y - r - c.originY) / cell; row <= (z.y + r - c.originY) / cell;
            ++row)
@@ -341,20 +379,20 @@ void World::Recount() const {
               {z.x, z.y, std::int64_t{z.radius} * z.radius, i * CachedNations});
     }
   }
-  counted_ = revision;
-  for (const Unit& u : units)
+  counted_ = revision_;
+  for (const Unit& u : s_.units)
     if (u.alive) CountInZones(u, u.x, u.y, +1, ZonesAt(u.x, u.y));
 }
 
 void World::RecountTypes() const {
   counts_.ofType.clear();
   counts_.ofNation.clear();
-  for (const Unit& u : units)
+  for (const Unit& u : s_.units)
     if (u.alive) {
       ++counts_.ofType[std::int64_t{u.type} * (std::int64_t{1} << 32) + u.nation];
       ++counts_.ofNation[u.nation];
     }
-  typesCounted_ = revision;
+  typesCounted_ = revision_;
 }
 
 void World::CountInZones(const Unit& u, std::int32_t x, std::int32_t y, int change,
@@ -390,7 +428,7 @@ void World::CountUnit(const Unit& u, std::int32_t x, std::int32_t y, int change)
 }
 
 std::int32_t World::CountInZone(int zone, std::int32_t nation) const {
-  const Zone& z = zones[zone];
+  const Zone& z = s_.zones[zone];
   if (nation < 0 || nation >= CachedNations) return CountInCircle(z.x, z.y, z.radius, nation);
   countsRead_ = true;
   if (!CountsFresh()) Recount();
@@ -405,62 +443,30 @@ std::int32_t World::CountOfType(int type, std::int32_t nation) const {
 
 std::int32_t World::CountOfType(int type, std::int32_t nation, const Circle& within) const {
   std::int32_t n = 0;
-  for (const Unit& u : units)
+  for (const Unit& u : s_.units)
     n += u.alive && u.type == type && u.nation == nation && InCircle(u, within);
   return n;
 }
 
 void World::RemoveFromGroup(int group, std::int32_t position) {
-  std::vector<UnitId>& members = groups[static_cast<std::size_t>(group)].units;
+  std::vector<UnitId>& members = s_.groups[static_cast<std::size_t>(group)].units;
   if (position >= 0 && position < static_cast<std::int32_t>(members.size()))
     members.erase(members.begin() + position);
 }
 
 void World::MoveGroupInto(int from, int to) {
   if (from == to) return;
-  std::vector<UnitId>& source = groups[static_cast<std::size_t>(from)].units;
-  std::vector<UnitId>& target = groups[static_cast<std::size_t>(to)].units;
+  std::vector<UnitId>& source = s_.groups[static_cast<std::size_t>(from)].units;
+  std::vector<UnitId>& target = s_.groups[static_cast<std::size_t>(to)].units;
   AppendAbsent(target, source);
   source.clear();
-}
-
-// ---- Selections -------------------------------------------------------------------------------
-
-void World::SelectGroup(int group, bool add) {
-  std::map<std::int32_t, std::vector<UnitId>> byNation;
-  for (UnitId id : groups[static_cast<std::size_t>(group)].units)
-    byNation[units[static_cast<std::size_t>(id - 1)].nation].push_back(id);
-  for (const auto& [nation, chosen] : byNation) Select(nation, chosen, add);
-}
-
-std::vector<UnitId> World::UnitsOfType(int type, std::int32_t nation, const Circle* within) const {
-  std::vector<UnitId> out;
-  for (const Unit& u : units) {
-    if (!u.alive || u.inside || u.type != type || u.nation != nation) continue;
-    if (within && !InCircle(u, *within)) continue;
-    out.push_back(u.id);
-  }
-  return out;
-}
-
-std::int32_t World::SaveSelection(std::int32_t nation, int group, bool add) {
-  std::vector<UnitId>& members = groups[static_cast<std::size_t>(group)].units;
-  if (!add) members.clear();
-  AppendAbsent(members, selections[nation]);
-  return static_cast<std::int32_t>(members.size());
-}
-
-void World::SendSelection(std::int32_t nation, std::int32_t x, std::int32_t y) {
-  auto it = selections.find(nation);
-  if (it == selections.end()) return;
-  for (UnitId id : it->second) Order(units[static_cast<std::size_t>(id - 1)], x, y);
 }
 
 // ---- Movement and combat ----------------------------------------------------------------------
 
 void World::ListMover(const Unit& u) {
-  if (moversAt_ != revision) return;  // the list is made afresh anyway
-  if (listed_.size() <= static_cast<std::size_t>(u.id)) listed_.resize(units.size() + 1, false);
+  if (moversAt_ != revision_) return;  // the list is made afresh anyway
+  if (listed_.size() <= static_cast<std::size_t>(u.id)) listed_.resize(s_.units.size() + 1, false);
   if (listed_[static_cast<std::size_t>(u.id)]) return;
   listed_[static_cast<std::size_t>(u.id)] = true;
   if (!movers_.empty() && movers_.back() > u.id)
@@ -472,16 +478,16 @@ void World::ListMover(const Unit& u) {
 void World::Move() {
   if (!countsRead_) counted_ = ~std::uint64_t{0};
   countsRead_ = false;
-  if (moversAt_ != revision) {
+  if (moversAt_ != revision_) {
     movers_.clear();
     joining_.clear();
-    listed_.assign(units.size() + 1, false);
-    for (const Unit& u : units)
+    listed_.assign(s_.units.size() + 1, false);
+    for (const Unit& u : s_.units)
       if (u.alive && u.hasOrder && !u.engaged && !u.inside) {
         movers_.push_back(u.id);
         listed_[static_cast<std::size_t>(u.id)] = true;
       }
-    moversAt_ = revision;
+    moversAt_ = revision_;
   }
   // Walk in unit order, as the rules say: who enters a building first gets the room.
   if (!joining_.empty()) {
@@ -495,7 +501,7 @@ void World::Move() {
   bool moved = false;
   std::size_t kept = 0;
   for (UnitId id : movers_) {
-    Unit& u = units[static_cast<std::size_t>(id - 1)];
+    Unit& u = s_.units[static_cast<std::size_t>(id - 1)];
     if (u.alive && u.hasOrder && !u.engaged && !u.inside) {
       const std::int32_t fromX = u.x, fromY = u.y;
       std::int64_t dx = u.orderX - u.x, dy = u.orderY - u.y;
@@ -532,190 +538,39 @@ void World::Move() {
 }
 
 void World::Fight() {
-  if (rules.combatRange <= 0) return;
-  if (foughtAt_ != revision) battlefield_.Reset();
-  battlefield_.Round(units, rules.combatRange, dead_);
+  if (s_.rules.combatRange <= 0) return;
+  if (foughtAt_ != revision_) battlefield_.Reset();
+  battlefield_.Round(s_.units, s_.rules.combatRange, dead_);
   KillAll(dead_);
-  foughtAt_ = revision;
+  foughtAt_ = revision_;
   // The engaged stand until the next round: the walkers are listed afresh.
   moversAt_ = ~std::uint64_t{0};
 }
 
 void World::Step() {
   RunScripts();
-  if (rules.combatPeriod > 0 && (tick + 1) % rules.combatPeriod == 0) Fight();
+  if (s_.rules.combatPeriod > 0 && (s_.tick + 1) % s_.rules.combatPeriod == 0) Fight();
   Move();
   Repair();
   // The game time stops at the largest value it can hold rather than wrap into the past.
-  time = static_cast<std::int32_t>(
-      std::min<std::int64_t>(std::int64_t{time} + rules.timePerTick, INT32_MAX));
-  ++tick;
+  s_.time = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{s_.time} + s_.rules.timePerTick, INT32_MAX));
+  ++s_.tick;
 }
 
 // ---- Mission rules ----------------------------------------------------------------------------
 
-std::int32_t World::TopZoneColumns() const {
-  const std::int32_t size = std::max<std::int32_t>(rules.topZoneSize, 1);
-  return std::max<std::int32_t>((rules.mapWidth + size - 1) / size, 1);
-}
-
-std::int32_t World::TopZoneCount() const {
-  const std::int32_t size = std::max<std::int32_t>(rules.topZoneSize, 1);
-  return TopZoneColumns() * std::max<std::int32_t>((rules.mapHeight + size - 1) / size, 1);
-}
-
-std::int32_t World::TopZoneAt(std::int32_t x, std::int32_t y) const {
-  const std::int32_t size = std::max<std::int32_t>(rules.topZoneSize, 1);
-  const std::int32_t columns = TopZoneColumns(), rows = TopZoneCount() / columns;
-  const std::int32_t col = std::clamp<std::int32_t>(x / size, 0, columns - 1);
-  const std::int32_t row = std::clamp<std::int32_t>(y / size, 0, rows - 1);
-  return row * columns + col;
-}
-
-bool World::TopZoneCentre(std::int32_t zone, std::int32_t& x, std::int32_t& y) const {
-  if (zone < 0 || zone >= TopZoneCount()) return false;
-  const std::int32_t size = std::max<std::int32_t>(rules.topZoneSize, 1);
-  x = zone % TopZoneColumns() * size + size / 2;
-  y = zone / TopZoneColumns() * size + size / 2;
-  return true;
-}
-
-void World::FillDangerMap(std::int32_t nation, std::uint8_t* map, std::int32_t n,
-                          const std::int32_t* table, std::int32_t rings) const {
-  const std::int32_t count = TopZoneCount(), columns = TopZoneColumns(), rows = count / columns;
-  std::vector<std::int32_t> enemies(static_cast<std::size_t>(count), 0);
-  for (const Unit& u : units)
-    if (u.alive && u.nation != nation) ++enemies[static_cast<std::size_t>(TopZoneAt(u.x, u.y))];
-  rings = std::clamp<std::int32_t>(rings, 0, 256);
-  for (std::int32_t c = 0; c < std::min(n, count); ++c) {
-    const std::int32_t cx = c % columns, cy = c / columns;
-    std::int64_t danger = 0;
-    for (std::int32_t r = 0; r < rings; ++r) {
-      if (table[r] == 0) continue;
-      std::int64_t ring = 0;  // enemy units exactly r top zones away (the larger of the two steps)
-      for (std::int32_t y = std::max(cy - r, 0); y <= std::min(cy + r, rows - 1); ++y)
-        for (std::int32_t x = std::max(cx - r, 0); x <= std::min(cx + r, columns - 1); ++x)
-          if (std::max(std::abs(x - cx), std::abs(y - cy)) == r) ring += enemies[y * columns + x];
-      danger += ring * table[r];
-    }
-    map[c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(danger, 0, 255));
-  }
-}
-
-std::int32_t World::NextOnSafeWay(std::int32_t from, std::int32_t to, const std::uint8_t* danger,
-                                  std::int32_t step, std::int32_t& wayDanger) const {
-  const std::int32_t count = TopZoneCount(), columns = TopZoneColumns();
-  wayDanger = 0;
-  if (from < 0 || from >= count || to < 0 || to >= count) return from;
-  if (from == to) return to;
-  step = std::max<std::int32_t>(step, 0);
-  std::vector<std::int64_t> cost(static_cast<std::size_t>(count), INT64_MAX);
-  std::vector<std::int32_t> previous(static_cast<std::size_t>(count), -1);
-  // Min-heap of (cost, zone): of equally cheap ways the lower zone number is settled first.
-  std::vector<std::pair<std::int64_t, std::int32_t>> heap;
-  auto later = [](const auto& a, const auto& b) { return a > b; };
-  cost[from] = 0;
-  heap.push_back({0, from});
-  while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), later);
-    auto [c, zone] = heap.back();
-    heap.pop_back();
-    if (c != cost[zone]) continue;
-    if (zone == to) break;
-    const std::int32_t x = zone % columns;
-    const std::int32_t neighbours[4] = {zone - columns, x > 0 ? zone - 1 : -1,
-                                        x + 1 < columns ? zone + 1 : -1, zone + columns};
-    for (std::int32_t next : neighbours) {
-      if (next < 0 || next >= count) continue;
-      std::int64_t through = c + step + danger[next];
-      if (through < cost[next]) {
-        cost[next] = through;
-        previous[next] = zone;
-        heap.push_back({through, next});
-        std::push_heap(heap.begin(), heap.end(), later);
-      }
-    }
-  }
-  std::int32_t zone = to;
-  std::int64_t sum = 0;
-  while (previous[zone] != from) {
-    sum += danger[zone];
-    zone = previous[zone];
-  }
-  sum += danger[zone];
-  wayDanger = static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));
-  return zone;
-}
-
-bool World::CanProduce(int group) const {
-  const Group& g = groups[group];
-  return !g.units.empty() && time >= g.nextProduction;
-}
-
-Point World::PlaceBeside(const Unit& producer, std::int32_t k) const {
-  const std::int64_t x = std::int64_t{producer.x} + 60 + k % 4 * 20;
-  const std::int64_t y = std::int64_t{producer.y} + 60 + k / 4 % 4 * 20;
-  return {static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, MaxCoordinate)),
-          static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, MaxCoordinate))};
-}
-
-UnitId World::Produce(int producers, int type, int destination) {
-  if (!CanProduce(producers)) return 0;
-  Group& g = groups[static_cast<std::size_t>(producers)];
-  const Unit& producer = units[static_cast<std::size_t>(g.units.front() - 1)];
-  const Point at = PlaceBeside(producer, g.produced++);
-  const std::int32_t period = g.productionPeriod > 0 ? g.productionPeriod : rules.productionPeriod;
-  g.nextProduction =
-      static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{time} + period, INT32_MAX));
-  return MakeUnit(producer.nation, type, at.x, at.y, destination);
-}
-
-std::int32_t World::ProduceAt(UnitId building, int type, std::int32_t amount) {
-  const Unit* b = FindUnit(building);
-  if (!b || !b->alive || amount <= 0) return 0;
-  const Unit producer = *b;  // MakeUnit grows the units, which may move *b
-  const std::int32_t n = std::min(amount, MaxProducedAtOnce);
-  for (std::int32_t k = 0; k < n; ++k) {
-    const Point at = PlaceBeside(producer, k);
-    MakeUnit(producer.nation, type, at.x, at.y, -1);
-  }
-  return n;
-}
-
-// ---- Host timers ------------------------------------------------------------------------------
-
-void World::RunTimer(std::int32_t timer, std::int32_t period) {
-  if (timer < 0 || timer >= static_cast<std::int32_t>(timers.size())) return;
-  // Past the largest game time the timer never runs out (the sum would wrap round below it).
-  const std::int64_t end = std::min<std::int64_t>(std::int64_t{time} + period, INT32_MAX);
-  timers[static_cast<std::size_t>(timer)] = {true, false, static_cast<std::int32_t>(end)};
-}
-
-bool World::TimerRunOut(std::int32_t timer) const {
-  if (timer < 0 || timer >= static_cast<std::int32_t>(timers.size())) return false;
-  const HostTimer& t = timers[static_cast<std::size_t>(timer)];
-  return t.running && time >= t.end;
-}
-
-bool World::TimerRunOutFirst(std::int32_t timer) {
-  if (!TimerRunOut(timer)) return false;
-  HostTimer& t = timers[static_cast<std::size_t>(timer)];
-  if (t.reported) return false;
-  t.reported = true;
-  return true;
-}
-
 void World::SetBuildingCollector(std::int32_t nation, int group) {
-  buildingCollectors[nation] = group;
-  Group& g = groups[group];
+  s_.buildingCollectors[nation] = group;
+  Group& g = s_.groups[group];
   g.units.clear();
-  for (const Unit& u : units)
+  for (const Unit& u : s_.units)
     if (u.alive && u.building && u.nation != nation) g.units.push_back(u.id);
 }
 
 void World::InviteIntoBuilding(UnitId building, UnitId unit) {
-  Unit* b = FindUnit(building);
-  Unit* u = FindUnit(unit);
+  Unit* b = EditUnit(building);
+  Unit* u = EditUnit(unit);
   if (!b || !u || !b->alive || !b->building || !u->alive || u->building || u->inside) return;
   u->entering = building;
   u->hasOrder = true;
@@ -725,7 +580,7 @@ void World::InviteIntoBuilding(UnitId building, UnitId unit) {
 }
 
 void World::Enter(Unit& u) {
-  Unit& b = units[u.entering - 1];
+  Unit& b = s_.units[u.entering - 1];
   u.entering = 0;
   if (!b.alive || b.occupants >= b.capacity) return;  // a full building leaves it outside
   u.inside = b.id;
@@ -737,8 +592,8 @@ void World::Enter(Unit& u) {
 void World::OrderRepair(int crew, UnitId building) {
   const Unit* b = FindUnit(building);
   if (!b || !b->alive || !b->building) return;
-  for (UnitId id : groups[crew].units) {
-    Unit& u = units[id - 1];
+  for (UnitId id : s_.groups[crew].units) {
+    Unit& u = s_.units[id - 1];
     if (u.building || u.inside) continue;
     u.repairing = building;
     repairsPending_ = true;
@@ -752,17 +607,17 @@ void World::OrderRepair(int crew, UnitId building) {
 void World::Repair() {
   if (!repairsPending_) return;
   repairsPending_ = false;
-  for (Unit& u : units) {
+  for (Unit& u : s_.units) {
     if (!u.repairing || !u.alive) continue;
     repairsPending_ = true;
-    Unit& b = units[u.repairing - 1];
+    Unit& b = s_.units[u.repairing - 1];
     if (!b.alive || b.strength >= b.fullStrength) {
       u.repairing = 0;
       continue;
     }
     std::int64_t dx = b.x - u.x, dy = b.y - u.y;
-    if (dx * dx + dy * dy <= std::int64_t{rules.reach} * rules.reach)
-      b.strength = std::min(b.fullStrength, b.strength + rules.repairPerTick);
+    if (dx * dx + dy * dy <= std::int64_t{s_.rules.reach} * s_.rules.reach)
+      b.strength = std::min(b.fullStrength, b.strength + s_.rules.repairPerTick);
   }
 }
 
@@ -773,22 +628,22 @@ bool World::NationErased(std::int32_t nation) const {
 }
 
 void World::CleanGroup(int group) {
-  std::vector<UnitId>& members = groups[group].units;
+  std::vector<UnitId>& members = s_.groups[group].units;
   members.erase(std::remove_if(members.begin(), members.end(),
                                [this](UnitId id) {
-                                 const Unit& u = units[id - 1];
+                                 const Unit& u = s_.units[id - 1];
                                  return !u.alive || u.inside;
                                }),
                 members.end());
 }
 
 void World::RunScripts() {
-  for (PlayerScript& s : scripts) {
-    if (tick < s.nextOrder || s.group < 0) continue;
-    s.nextOrder = tick + std::max<std::int32_t>(rules.scriptPeriod, 1);
-    const std::vector<UnitId>& members = groups[s.group].units;
+  for (PlayerScript& s : s_.scripts) {
+    if (s_.tick < s.nextOrder || s.group < 0) continue;
+    s.nextOrder = s_.tick + std::max<std::int32_t>(s_.rules.scriptPeriod, 1);
+    const std::vector<UnitId>& members = s_.groups[s.group].units;
     if (members.empty()) continue;
-    const std::int32_t own = units[members.front() - 1].nation;
+    const std::int32_t own = s_.units[members.front() - 1].nation;
     for (; s.current < s.steps.size(); ++s.current) {
       // The target of the step is the centre of what is left of it.
       const ScriptStep& step = s.steps[s.current];
@@ -806,7 +661,7 @@ void World::RunScripts() {
 
 std::optional<Point> World::EnemyCentre(const Circle& circle, std::int32_t nation) const {
   std::int64_t sx = 0, sy = 0, n = 0;
-  for (const Unit& u : units)
+  for (const Unit& u : s_.units)
     if (u.alive && u.nation != nation && InCircle(u, circle)) {
       sx += u.x;
       sy += u.y;

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "world/battlefield.h"
+#include "world/top_zones.h"
 #include "world/unit.h"
 
 namespace gamehost {
@@ -90,7 +91,7 @@ struct HostTimer {
 // An upgrade that a nation starts with, at a level (0xFFFF: the upgrade's full level).
 struct GrantedUpgrade {
   std::int32_t nation = 0;
-  std::int32_t upgrade = -1;  // index into World::upgrades
+  std::int32_t upgrade = -1;  // index into the world's upgrades
   std::int32_t level = 0;
 };
 
@@ -124,11 +125,16 @@ struct Rules {
   std::int32_t reach = 40;         // how near a unit must come to a building to enter or repair
 };
 
+inline TopZoneGrid TopZonesOf(const Rules& rules) {
+  return {rules.topZoneSize, rules.mapWidth, rules.mapHeight};
+}
+
 constexpr std::int32_t MaxTopZones = 1000;  // a module's danger map holds one byte per top zone
 constexpr std::int32_t MaxProducedAtOnce = 100;
 
-class World {
- public:
+// Everything the world plays from, as a scenario sets it up and a saved game holds it. The world
+// keeps its own copy private, so that its caches hold; World::Restore takes a whole one.
+struct WorldState {
   Rules rules;
   std::int64_t tick = 0;  // ticks completed
   std::int32_t time = 0;  // game time the module sees
@@ -158,6 +164,79 @@ class World {
   std::vector<std::string> formations;
   std::vector<GrantedUpgrade> grantedUpgrades;
   std::map<std::int32_t, std::vector<UnitId>> selections;
+};
+
+// The world's state is read through the accessors and changed only through the members below,
+// each of which keeps the counts, the movers and the battlefield true.
+class World {
+ public:
+  const WorldState& state() const { return s_; }
+  const Rules& rules() const { return s_.rules; }
+  std::int64_t tick() const { return s_.tick; }
+  std::int32_t time() const { return s_.time; }
+  std::int32_t localNation() const { return s_.localNation; }
+  std::int32_t difficulty() const { return s_.difficulty; }
+  const std::array<std::uint8_t, 256>& triggers() const { return s_.triggers; }
+  const std::vector<Unit>& units() const { return s_.units; }
+  const std::vector<Zone>& zones() const { return s_.zones; }
+  const std::vector<Group>& groups() const { return s_.groups; }
+  const std::vector<std::string>& unitTypes() const { return s_.unitTypes; }
+  const std::vector<std::string>& upgrades() const { return s_.upgrades; }
+  bool dataListed() const { return s_.dataListed; }
+  const auto& typeEnabled() const { return s_.typeEnabled; }
+  const auto& upgradeDisabled() const { return s_.upgradeDisabled; }
+  const auto& initialUpgrades() const { return s_.initialUpgrades; }
+  const std::array<HostTimer, 256>& timers() const { return s_.timers; }
+  const auto& resources() const { return s_.resources; }
+  const auto& buildingCollectors() const { return s_.buildingCollectors; }
+  const std::vector<PlayerScript>& scripts() const { return s_.scripts; }
+  const std::vector<std::string>& formations() const { return s_.formations; }
+  const std::vector<GrantedUpgrade>& grantedUpgrades() const { return s_.grantedUpgrades; }
+  const auto& selections() const { return s_.selections; }
+  // The nation's selection; empty when it has none.
+  const std::vector<UnitId>& Selection(std::int32_t nation) const;
+
+  // Replaces the whole state (a saved game being loaded): every cache is made afresh once, on
+  // its next use.
+  void Restore(WorldState state);
+
+  // Set-up, by a scenario or a test. Rules changed between steps hold from the next one.
+  void SetRules(const Rules& rules);
+  void SetRule(std::int32_t Rules::*rule, std::int32_t value) {
+    Rules r = s_.rules;
+    r.*rule = value;
+    SetRules(r);
+  }
+  void SetTime(std::int32_t time) { s_.time = time; }
+  void SetLocalNation(std::int32_t nation) { s_.localNation = nation; }
+  void SetDifficulty(std::int32_t difficulty) { s_.difficulty = difficulty; }
+  void SetTrigger(std::size_t trigger, std::uint8_t value) { s_.triggers.at(trigger) = value; }
+  void ClearTriggers() { s_.triggers.fill(0); }
+  void ListGameData() { s_.dataListed = true; }  // codes outside the lists are missing from now
+  int AddZone(Zone zone);                        // its index
+  int AddMapGroup(Group g);                      // its index; units it names must exist
+  void AddScript(PlayerScript script) { s_.scripts.push_back(std::move(script)); }
+  void SetResource(std::int32_t nation, std::int32_t kind, std::int32_t amount) {
+    s_.resources[{nation, kind}] = amount;
+  }
+  // An upgrade that the module grants to a map group by name, or to a nation at a level.
+  void AddInitialUpgrade(std::string group, std::string upgrade) {
+    s_.initialUpgrades.emplace_back(std::move(group), std::move(upgrade));
+  }
+  void GrantUpgrade(std::int32_t nation, int upgrade, std::int32_t level) {
+    s_.grantedUpgrades.push_back({nation, upgrade, level});
+  }
+  void SetProductionPeriod(int group, std::int32_t period) {
+    s_.groups.at(static_cast<std::size_t>(group)).productionPeriod = period;
+  }
+  // A unit's strength set from outside the rules (a test's damage), at most its full strength.
+  void SetStrength(UnitId id, std::int32_t strength);
+  // Puts a unit somewhere else at once (a test's set-up); it keeps its order.
+  void Teleport(UnitId id, std::int32_t x, std::int32_t y);
+  // A unit already in the world joins the group's end (a group may hold it once).
+  void JoinGroup(int group, UnitId id);
+  // Every unit leaves the group; the units stay in the world and in their other groups.
+  void ClearGroup(int group) { s_.groups.at(static_cast<std::size_t>(group)).units.clear(); }
 
   int FindGroup(const std::string& name) const;
   int FindZone(const std::string& name) const;
@@ -178,13 +257,12 @@ class World {
   // at (x, y) held to the map.
   UnitId MakeUnit(std::int32_t nation, int type, std::int64_t x, std::int64_t y, int group);
   void Kill(UnitId id);
-  Unit* FindUnit(UnitId id);
   const Unit* FindUnit(UnitId id) const;
   // The unit at that position of the group; null past its end.
   const Unit* UnitAt(int group, std::int32_t position) const;
 
   // Orders. The one rule of an order is Order; the others choose units and points for it.
-  void Order(Unit& unit, std::int64_t x, std::int64_t y);
+  void Order(UnitId unit, std::int64_t x, std::int64_t y);
   // Every unit of the group (of the nation only, unless AnyNation) to the point.
   void OrderGroup(int group, std::int64_t x, std::int64_t y, std::int32_t nation = AnyNation);
   // Every unit of the group (of the nation) by the same step: the group keeps its shape.
@@ -216,20 +294,21 @@ class World {
 
   void Step();
 
-  // Top zones: the map cut into squares of rules.topZoneSize, numbered row by row.
-  std::int32_t TopZoneColumns() const;
-  std::int32_t TopZoneCount() const;
-  std::int32_t TopZoneAt(std::int32_t x, std::int32_t y) const;
-  bool TopZoneCentre(std::int32_t zone, std::int32_t& x, std::int32_t& y) const;
-  // Danger of each top zone for `nation`: table[r] for each enemy unit r top zones away
-  // (r < rings), at most 255. Writes min(n, TopZoneCount()) bytes.
+  // Top zones (top_zones.h) of the rules' map.
+  TopZoneGrid TopZones() const { return TopZonesOf(s_.rules); }
+  std::int32_t TopZoneCount() const { return TopZones().Count(); }
+  std::int32_t TopZoneAt(std::int32_t x, std::int32_t y) const { return TopZones().At(x, y); }
+  bool TopZoneCentre(std::int32_t zone, std::int32_t& x, std::int32_t& y) const {
+    return TopZones().Centre(zone, x, y);
+  }
   void FillDangerMap(std::int32_t nation, std::uint8_t* map, std::int32_t n,
-                     const std::int32_t* table, std::int32_t rings) const;
-  // The cheapest way from one top zone to another over the four neighbours of each, entering a
-  // zone costing `step` plus its danger. Returns the next top zone on it (`to` when already
-  // there) and the danger summed along it; from itself when either zone is outside the grid.
+                     const std::int32_t* table, std::int32_t rings) const {
+    TopZones().FillDangerMap(s_.units, nation, map, n, table, rings);
+  }
   std::int32_t NextOnSafeWay(std::int32_t from, std::int32_t to, const std::uint8_t* danger,
-                             std::int32_t step, std::int32_t& wayDanger) const;
+                             std::int32_t step, std::int32_t& wayDanger) const {
+    return TopZones().NextOnSafeWay(from, to, danger, step, wayDanger);
+  }
 
   bool CanProduce(int group) const;
   // One unit of the type, of the producer's nation, beside the group's first unit, into the
@@ -259,8 +338,9 @@ class World {
   void CleanGroup(int group);
 
   int AddFormation(const std::string& name);  // the index of the name, added if new
-  // Makes units the nation's selection (add false) or appends those not yet in it.
-  void Select(std::int32_t nation, const std::vector<UnitId>& units, bool add);
+  // Makes units the nation's selection (add false) or appends those not yet in it; the size of
+  // the selection afterwards.
+  std::int32_t Select(std::int32_t nation, const std::vector<UnitId>& units, bool add);
   // Each unit of the group joins its own nation's selection; without add, the selection of
   // every nation that has units in the group is emptied first.
   void SelectGroup(int group, bool add);
@@ -271,11 +351,14 @@ class World {
   std::int32_t SaveSelection(std::int32_t nation, int group, bool add);
   void SendSelection(std::int32_t nation, std::int32_t x, std::int32_t y);
 
-  // Grows whenever a unit appears, moves or dies. Code outside the world that changes units
-  // itself (a saved game being loaded) must raise it: the world's counts are then made afresh.
-  std::uint64_t revision = 0;
+  // Grows whenever a unit appears, moves or dies; the caches below are told apart by it.
+  std::uint64_t revision() const { return revision_; }
 
  private:
+  Unit* EditUnit(UnitId id);  // null for no unit
+  void Order(Unit& unit, std::int64_t x, std::int64_t y);
+  WorldState s_;
+  std::uint64_t revision_ = 0;
   // Counts kept up to date as units appear, move and die, so that a count costs no walk over
   // the units: per zone and nation (nations below CachedNations), and per unit type and nation.
   // They hold while counted_ == revision; anything else makes them anew on the next count.
@@ -303,8 +386,8 @@ class World {
   // keep the other.
   void Recount() const;       // the zone counts
   void RecountTypes() const;  // the type and nation counts
-  bool CountsFresh() const { return counted_ == revision && counts_.zones == zones.size(); }
-  bool TypesFresh() const { return typesCounted_ == revision; }
+  bool CountsFresh() const { return counted_ == revision_ && counts_.zones == s_.zones.size(); }
+  bool TypesFresh() const { return typesCounted_ == revision_; }
   // Applies a unit's arrival (+1) or departure (-1) at (x, y) to fresh counts: its type and
   // its zones; CountInZones only the zones near (x, y), which ZonesAt gives (none:
   // null).
@@ -331,14 +414,14 @@ class World {
   }
   // Marks a change the world made itself: the counts stay fresh if they were.
   void Changed() {
-    const bool fresh = CountsFresh(), listed = moversAt_ == revision;
+    const bool fresh = CountsFresh(), listed = moversAt_ == revision_;
     const bool typed = TypesFresh();
-    const bool remembered = foughtAt_ == revision;
-    ++revision;
-    if (fresh) counted_ = revision;
-    if (typed) typesCounted_ = revision;
-    if (listed) moversAt_ = revision;
-    if (remembered) foughtAt_ = revision;
+    const bool remembered = foughtAt_ == revision_;
+    ++revision_;
+    if (fresh) counted_ = revision_;
+    if (typed) typesCounted_ = revision_;
+    if (listed) moversAt_ = revision_;
+    if (remembered) foughtAt_ = revision_;
   }
   // The combat rounds' fighters by spot and their targets, told of every unit the world moves,
   // adds, kills or puts into or out of a building. It holds while foughtAt_ == revision, that

@@ -42,20 +42,21 @@ class Routines : public ::testing::Test {
  protected:
   void SetUp() override {
     gamehost::World& w = host_.world;
-    w.unitTypes = Early.host.world.unitTypes;  // the rosters' references index these
-    w.upgrades = Early.host.world.upgrades;
+    // The rosters' references index these.
+    for (const std::string& type : Early.host.world.unitTypes()) w.AddUnitType(type);
+    for (const std::string& upgrade : Early.host.world.upgrades()) w.AddUpgrade(upgrade);
     for (int i = 0; i < MissionZones; ++i) {
       std::string n = std::to_string(i + 1);
-      w.zones.push_back({"Z" + n, ZoneX(i), 1536, 500});
+      w.AddZone({"Z" + n, ZoneX(i), 1536, 500});
       gamehost::Group g;
       g.name = "G" + n;
       g.nation = 1;
-      w.groups.push_back(g);
+      w.AddMapGroup(g);
     }
     gamehost::Group leader;
     leader.name = "Leader";
     leader.nation = 1;
-    w.groups.push_back(leader);
+    w.AddMapGroup(leader);
     for (int i = 0; i < MissionZones; ++i) {
       Unit producer;
       producer.nation = 1;
@@ -78,12 +79,21 @@ class Routines : public ::testing::Test {
 
   static int ZoneX(int i) { return 1536 + 2048 * i; }
   gamehost::World& world() { return host_.world; }
-  std::vector<UnitId>& Members(const HostObjectRef* ref) {
-    static std::vector<UnitId> none;
+  const std::vector<UnitId>& Members(const HostObjectRef* ref) {
+    static const std::vector<UnitId> none;
     int g = host_.GroupOf(ref);
-    return g < 0 ? none : world().groups[static_cast<std::size_t>(g)].units;
+    return g < 0 ? none : world().groups()[static_cast<std::size_t>(g)].units;
   }
-  Unit& U(UnitId id) { return *world().FindUnit(id); }
+  const Unit& U(UnitId id) const { return *host_.world.FindUnit(id); }
+  // Exactly these units are the group's, in this order.
+  void SetMembers(const HostObjectRef* ref, const std::vector<UnitId>& ids) {
+    const int g = host_.GroupOf(ref);
+    world().ClearGroup(g);
+    for (UnitId id : ids) world().JoinGroup(g, id);
+  }
+  void PassProductionPeriod() {
+    world().SetTime(world().time() + world().rules().productionPeriod);
+  }
 
   UnitId Add(int nation, int x, int y, HostObjectRef* group = nullptr) {
     Unit u;
@@ -93,7 +103,8 @@ class Routines : public ::testing::Test {
     int g = group ? host_.GroupOf(group) : -1;
     return world().AddUnit(u, g);
   }
-  UnitId AddBuilding(int nation, int x, int y, int capacity, HostObjectRef* group) {
+  UnitId AddBuilding(int nation, int x, int y, int capacity, HostObjectRef* group,
+                     int occupants = 0) {
     Unit u;
     u.nation = nation;
     u.x = x;
@@ -101,16 +112,13 @@ class Routines : public ::testing::Test {
     u.speed = 0;
     u.building = true;
     u.capacity = capacity;
+    u.occupants = occupants;
     return world().AddUnit(u, group ? host_.GroupOf(group) : -1);
   }
   // The next unit added gets this number.
   void NextUnitIs(UnitId id) {
-    while (static_cast<UnitId>(world().units.size()) < id - 1) {
-      Unit dead;
-      dead.id = static_cast<UnitId>(world().units.size()) + 1;
-      dead.alive = false;
-      world().units.push_back(dead);
-    }
+    while (static_cast<UnitId>(world().units().size()) < id - 1)
+      world().Kill(world().AddUnit(Unit{}, -1));
   }
   Lines Calls() {
     Lines out;
@@ -160,7 +168,7 @@ TEST_F(Routines, TakeNearestUnitTakesTheStrictlyNearestWithinRange) {
       {"empty group", {}, -1},
   };
   for (const Case& c : cases) {
-    Members(&GarrisonPool).clear();
+    SetMembers(&GarrisonPool, {});
     std::vector<UnitId> ids;
     for (auto [dx, dy] : c.offsets) ids.push_back(Add(1, 20000 + dx, 20000 + dy, &GarrisonPool));
     int32_t got = TakeNearestUnit(&GarrisonPool, 20000, 20000);
@@ -175,11 +183,11 @@ TEST_F(Routines, UnitWithIndexZeroCountsAsNone) {
   UnitId farther = Add(1, 300, 10);
   NextUnitIs(65536);  // its 16-bit unit index is 0
   UnitId wrapped = Add(1, 10, 10);
-  Members(&GarrisonPool) = {wrapped, farther};
+  SetMembers(&GarrisonPool, {wrapped, farther});
   EXPECT_EQ(TakeNearestUnit(&GarrisonPool, 0, 0), 0) << "the nearest is no unit: none is taken";
   EXPECT_EQ(Members(&GarrisonPool), (std::vector<UnitId>{wrapped, farther}));
-  Members(&GarrisonPool) = {farther, wrapped};
-  U(farther).x = 5;
+  SetMembers(&GarrisonPool, {farther, wrapped});
+  world().Teleport(farther, 5, U(farther).y);
   EXPECT_EQ(TakeNearestUnit(&GarrisonPool, 0, 0), farther);
 }
 
@@ -199,8 +207,7 @@ TEST_F(Routines, GarrisonSendsOneUnitIntoEachBuildingWithRoomBelowTheLimit) {
   std::vector<UnitId> ids;
   for (const auto& b : buildings) {
     UnitId id = AddBuilding(1, 4000 + 1000 * static_cast<int>(ids.size()), 6000, b.capacity,
-                            &BuildingCollector0);
-    U(id).occupants = b.occupants;
+                            &BuildingCollector0, b.occupants);
     ids.push_back(id);
   }
   // The pool stands in a row below the buildings; the nearest to each building is the one under
@@ -227,7 +234,7 @@ TEST_F(Routines, GarrisonLeavesThePoolAloneWhenEveryUnitIsTooFar) {
   GarrisonBuildings(&BuildingCollector0, 6, &GarrisonPool);
   EXPECT_TRUE(Named(Calls(), "InviteUnitIntoBuilding").empty());
   EXPECT_EQ(Members(&GarrisonPool).size(), 3u);
-  Members(&GarrisonPool).clear();
+  SetMembers(&GarrisonPool, {});
   GarrisonBuildings(&BuildingCollector0, 6, &GarrisonPool);
   EXPECT_TRUE(Named(Calls(), "GetUnitInfo").size() == 1u) << "an empty pool is not walked";
   (void)fort;
@@ -240,7 +247,7 @@ TEST_F(Routines, ProductionStopsAtTheZonesOwnCap) {
   for (int i = 0; i < 4; ++i) Add(1, 0, 0, &ZoneArmies[0]);
   ProduceInZone(5, &ProducerGroups[0], &ZoneArmies[0], 2);
   EXPECT_EQ(Members(&ZoneArmies[0]).size(), 5u);
-  world().time += world().rules.productionPeriod;
+  PassProductionPeriod();
   ProduceInZone(5, &ProducerGroups[0], &ZoneArmies[0], 2);
   EXPECT_EQ(Members(&ZoneArmies[0]).size(), 5u);
   Lines calls = Calls();
@@ -257,17 +264,17 @@ TEST_F(Routines, ProductionWaitsForTheProducersAndDrawsTheType) {
   srand(1);
   // rand() % 4 after srand(1): 1, 3, 2, 0.
   const char* expected[] = {"IroTam(HU)", "DelLut(DE)", "DelS15(DE)", "HurS15(HU)"};
-  Members(&ZoneArmies[2]).clear();
+  SetMembers(&ZoneArmies[2], {});
   for (const char* type : expected) {
-    world().time += world().rules.productionPeriod;
+    PassProductionPeriod();
     ProduceInZone(5, &ProducerGroups[2], &ZoneArmies[2], 2);
     ASSERT_FALSE(Members(&ZoneArmies[2]).empty());
-    EXPECT_EQ(world().unitTypes[U(Members(&ZoneArmies[2]).back()).type], type);
+    EXPECT_EQ(world().unitTypes()[U(Members(&ZoneArmies[2]).back()).type], type);
   }
   Lines produced = Named(Calls(), "ProduceUnitFast");
   ASSERT_EQ(produced.size(), 5u);
   EXPECT_EQ(produced[1], "ProduceUnitFast(group \"G3\", type \"IroTam(HU)\", dyn #6, 2) = 1");
-  Members(&ProducerGroups[3]).clear();
+  SetMembers(&ProducerGroups[3], {});
   ProduceInZone(5, &ProducerGroups[3], &ZoneArmies[3], 2);
   EXPECT_TRUE(Members(&ZoneArmies[3]).empty()) << "no producer left";
 }
@@ -363,7 +370,7 @@ TEST_F(Routines, MarchEndsForAnEmptyGroupAndOnArrival) {
       {"just outside", {{0, 401}}, 1, true},
   };
   for (const auto& c : cases) {
-    Members(&LeaderGroup).clear();
+    SetMembers(&LeaderGroup, {});
     for (auto [dx, dy] : c.leader) Add(1, ZoneX(1) + dx, 1536 + dy, &LeaderGroup);
     MarchPoint = {0, 0, 0};
     EXPECT_EQ(MarchToZone(&LeaderGroup, &Zones[1]), c.result) << c.name;
@@ -382,7 +389,7 @@ TEST_F(Routines, MarchGoesOnWhileTheWayScoresBelowFifty) {
     int32_t result;
   } cases[] = {{0, 1}, {49, 1}, {50, 0}, {255, 0}};
   for (const auto& c : cases) {
-    Members(&LeaderGroup).clear();
+    SetMembers(&LeaderGroup, {});
     Add(1, ZoneX(1) - 1024, 1536, &LeaderGroup);
     DangerMap[zone] = c.danger;
     EXPECT_EQ(MarchToZone(&LeaderGroup, &Zones[1]), c.result) << int{c.danger};
@@ -411,14 +418,14 @@ TEST_F(Routines, PickTargetZoneTakesTheFirstAndDrawsForZonesWithoutThePlayer) {
       {"no producer left", {}, {}, -1, 0},
   };
   for (const auto& c : cases) {
-    for (int i = 0; i < MissionZones; ++i) Members(&ProducerGroups[i]).clear();
-    for (int i : c.producersLeft) Members(&ProducerGroups[i]) = {static_cast<UnitId>(i + 1)};
+    for (int i = 0; i < MissionZones; ++i) SetMembers(&ProducerGroups[i], {});
+    for (int i : c.producersLeft) SetMembers(&ProducerGroups[i], {static_cast<UnitId>(i + 1)});
     for (int i : c.playerIn) Add(0, ZoneX(i), 1700);
     srand(1);
     HostObjectRef* got = PickTargetZone();
     EXPECT_EQ(got, c.zone >= 0 ? &Zones[c.zone] : nullptr) << c.name;
     EXPECT_EQ(DrawsSoFar(), c.draws) << c.name;
-    for (Unit& u : world().units)
+    for (const Unit& u : world().units())
       if (u.nation == 0) world().Kill(u.id);
   }
 }
@@ -450,7 +457,7 @@ TEST_F(Routines, FullStrengthLooksAtThePlayersFirstUnitOfTheType) {
   u.strength = 100;
   world().AddUnit(u, -1);
   EXPECT_FALSE(CheckFullStrength(type));
-  U(first).strength = 100;
+  world().SetStrength(first, 100);
   EXPECT_TRUE(CheckFullStrength(type));
   EXPECT_EQ(Members(&ScratchGroup).size(), 2u);
 }
@@ -460,7 +467,7 @@ TEST_F(Routines, RepairTakesTheIdleIntoTheCrewForDamagedBuildings) {
   HostObjectRef* crew = &AttackGroups[1];
   UnitId sound = AddBuilding(1, 1000, 1000, 0, &BuildingCollector1);
   UnitId damaged = AddBuilding(1, 2000, 1000, 0, &BuildingCollector1);
-  U(damaged).strength = 40;
+  world().SetStrength(damaged, 40);
   Add(1, 1500, 1200, idle);
   Add(1, 1500, 1300, idle);
   RepairBuildings(&BuildingCollector1, idle, crew);
@@ -470,7 +477,7 @@ TEST_F(Routines, RepairTakesTheIdleIntoTheCrewForDamagedBuildings) {
   EXPECT_EQ(Members(crew).size(), 2u);
   EXPECT_TRUE(Members(idle).empty());
   EXPECT_EQ(U(Members(crew)[0]).repairing, damaged);
-  U(damaged).strength = 100;
+  world().SetStrength(damaged, 100);
   RepairBuildings(&BuildingCollector1, idle, crew);
   EXPECT_EQ(Members(idle).size(), 2u) << "nothing to repair: the crew goes back";
   EXPECT_TRUE(Members(crew).empty());

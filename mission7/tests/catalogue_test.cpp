@@ -111,15 +111,14 @@ class Catalogue : public ::testing::Test {
   }
 
   HostObjectRef ZoneAt(int x, int y, int radius) {
-    host_.world.zones.push_back({"Z", x, y, radius});
     HostObjectRef z;
     gamehost::FillRef(&z, gamehost::RefKind::Zone,
-                      static_cast<std::uint32_t>(host_.world.zones.size() - 1));
+                      static_cast<std::uint32_t>(host_.world.AddZone({"Z", x, y, radius})));
     return z;
   }
 
   const std::vector<gamehost::UnitId>& Members(const HostObjectRef& group) {
-    return host_.world.groups[host_.GroupOf(&group)].units;
+    return host_.world.groups()[host_.GroupOf(&group)].units;
   }
 
   Host host_;
@@ -269,9 +268,9 @@ TEST_F(Catalogue, EnableNeverReenablesAnUpgrade) {
   Take();
   entry.Enable(0);
   EXPECT_EQ(Take(), Lines{"EnableUnit(0, type \"SpnOf17(SP)\", 1)"});
-  EXPECT_EQ(host_.world.upgradeDisabled.size(), 2u);
+  EXPECT_EQ(host_.world.upgradeDisabled().size(), 2u);
   int type = host_.world.FindUnitType("SpnOf17(SP)");
-  EXPECT_EQ((host_.world.typeEnabled[{0, type}]), 1);
+  EXPECT_EQ((host_.world.typeEnabled().at({0, type})), 1);
 }
 
 TEST_F(Catalogue, ListsOfNoEntryMakeNoCall) {
@@ -323,7 +322,7 @@ TEST_F(Catalogue, SelectIntoSelectsTheTypeAloneBeforeSaving) {
 
   m18.Select(0, 0);
   EXPECT_EQ(kri.Select(0, 1), 2);  // joins the selection
-  EXPECT_EQ(host_.world.selections[0], (std::vector<gamehost::UnitId>{b, a}));
+  EXPECT_EQ(host_.world.Selection(0), (std::vector<gamehost::UnitId>{b, a}));
 }
 
 // Each operation makes its one call with the widths of the interface, and returns its result.
@@ -338,7 +337,7 @@ TEST_F(Catalogue, OperationsForwardTheirArgumentsAndReturnTheHostsResult) {
   AddUnit("DelLut(DE)", 1, 1050, 1000);
   AddUnit("DelLut(DE)", 1, 5000, 5000);
   gamehost::UnitId barracks = AddUnit("EngKre(SP)", 1, 3000, 3000);
-  host_.world.groups[host_.GroupOf(&producers)].units.push_back(barracks);
+  host_.world.JoinGroup(host_.GroupOf(&producers), barracks);
   Take();
 
   // nation, add and flag arrive cut to 8 bits, the level to 16; other integers whole.
@@ -350,7 +349,7 @@ TEST_F(Catalogue, OperationsForwardTheirArgumentsAndReturnTheHostsResult) {
   EXPECT_EQ(entry.ProduceFast(&producers, &army, Wide(0x102)), 1);
   EXPECT_EQ(entry.Produce(barracks, 0x10002), 100);
   gamehost::UnitId made = entry.Create(0x10001, 7, Wide(0x101), 0x10003, Wide(0x104));
-  EXPECT_EQ(made, static_cast<gamehost::UnitId>(host_.world.units.size()));
+  EXPECT_EQ(made, static_cast<gamehost::UnitId>(host_.world.units().size()));
   entry.SetEnableState(Wide(0x102), 0x10000);
   entry.ownUpgrades[0].SetEnableStatus(Wide(0x103), 0x10001);
   entry.ownUpgrades[0].GrantInitial(Wide(0x104), 0x12345);

@@ -151,9 +151,10 @@ TEST(Mission7Setup, DynamicGroupsComeBackWithASavedGame) {
     int pool = h.host().GroupOf(reinterpret_cast<HostObjectRef*>(vars[12].address));
     ASSERT_GE(army, 0);
     ASSERT_GE(pool, 0);
-    auto& groups = h.world().groups;
-    groups[army].units = groups[h.GroupIndex("Player0")].units;
-    groups[pool].units = groups[h.GroupIndex("Leader")].units;
+    const auto& groups = h.world().groups();
+    ASSERT_TRUE(groups[army].units.empty() && groups[pool].units.empty());
+    for (gamehost::UnitId id : h.Members("Player0")) h.world().JoinGroup(army, id);
+    for (gamehost::UnitId id : h.Members("Leader")) h.world().JoinGroup(pool, id);
     armyUnits = groups[army].units;
     poolUnits = groups[pool].units;
     std::int32_t two = 2;
@@ -171,8 +172,8 @@ TEST(Mission7Setup, DynamicGroupsComeBackWithASavedGame) {
   int pool = h.host().GroupOf(reinterpret_cast<HostObjectRef*>(vars[12].address));
   ASSERT_GE(army, 0);
   ASSERT_GE(pool, 0);
-  EXPECT_EQ(h.world().groups[army].units, armyUnits);
-  EXPECT_EQ(h.world().groups[pool].units, poolUnits);
+  EXPECT_EQ(h.world().groups()[army].units, armyUnits);
+  EXPECT_EQ(h.world().groups()[pool].units, poolUnits);
   EXPECT_EQ(Read32(vars[16].address), 2);
   std::remove(path.c_str());
 }

@@ -34,7 +34,7 @@ std::string Scenario(const char* name) {
 
 // Plays until the first outcome or the tick limit, without a transcript.
 const MissionEvent* PlayToOutcome(ModuleHarness& h, std::int64_t limit) {
-  while (h.world().tick < limit) {
+  while (h.world().tick() < limit) {
     std::size_t before = h.host().events.size();
     h.Tick();
     for (std::size_t i = before; i < h.host().events.size(); ++i) {
@@ -55,9 +55,9 @@ TEST(Mission7Games, EveryBundledGameEndsTheMissionsRunningState) {
     ASSERT_TRUE(h.ok()) << h.error();
     h.host().transcript.Off();
     h.Tick(60);
-    ASSERT_EQ(h.world().triggers[100], 1) << "the start step sets it";
+    ASSERT_EQ(h.world().triggers()[100], 1) << "the start step sets it";
     ASSERT_NE(PlayToOutcome(h, 60000), nullptr);
-    EXPECT_EQ(h.world().triggers[100], 0);
+    EXPECT_EQ(h.world().triggers()[100], 0);
   }
 }
 
@@ -68,11 +68,11 @@ TEST(Mission7Games, OpponentGarrisonsProducesAndMarchesInTheDefaultGame) {
   ASSERT_TRUE(h.ok()) << h.error();
   h.host().transcript.Off();
   const gamehost::Group& leader =
-      h.world().groups[static_cast<std::size_t>(h.GroupIndex("Leader"))];
-  const std::int32_t startX = h.world().units[static_cast<std::size_t>(leader.units[0] - 1)].x;
+      h.world().groups()[static_cast<std::size_t>(h.GroupIndex("Leader"))];
+  const std::int32_t startX = h.world().units()[static_cast<std::size_t>(leader.units[0] - 1)].x;
   h.Tick(3000);
   int garrisoned = 0, produced = 0;
-  for (const gamehost::Unit& u : h.world().units) {
+  for (const gamehost::Unit& u : h.world().units()) {
     garrisoned += u.alive && u.inside != 0;
     produced += u.type == h.world().FindUnitType("DelLut(DE)") ||
                 u.type == h.world().FindUnitType("HurS15(HU)");
@@ -80,7 +80,7 @@ TEST(Mission7Games, OpponentGarrisonsProducesAndMarchesInTheDefaultGame) {
   EXPECT_GT(garrisoned, 0);
   EXPECT_GT(produced, 0);
   ASSERT_FALSE(leader.units.empty());
-  EXPECT_NE(h.world().units[static_cast<std::size_t>(leader.units[0] - 1)].x, startX);
+  EXPECT_NE(h.world().units()[static_cast<std::size_t>(leader.units[0] - 1)].x, startX);
 }
 
 // The saved variables: twelve zone and attack groups, the pool, the target group, the two
@@ -98,7 +98,7 @@ SavedState Saved(ModuleHarness& h) {
     int g = h.host().GroupOf(reinterpret_cast<const HostObjectRef*>(vars[i].address));
     EXPECT_GE(g, 0) << "saved variable " << i << " names a group";
     s.groups.push_back(g < 0 ? std::vector<gamehost::UnitId>{}
-                             : h.world().groups[static_cast<std::size_t>(g)].units);
+                             : h.world().groups()[static_cast<std::size_t>(g)].units);
   }
   s.difficulty.assign(vars.back().address, vars.back().address + vars.back().size);
   return s;
@@ -121,7 +121,7 @@ TEST(Mission7Games, SavedGameAfterTheGeneralAttackGoesOnInAFreshModule) {
     EXPECT_GT(attacking, 50u) << "the attack groups hold the zone armies";
     EXPECT_GT(before.groups[12].size(), 0u) << "the pool";
     std::vector<gamehost::UnitId> army =
-        h.world().groups[static_cast<std::size_t>(h.GroupIndex("Army"))].units;
+        h.world().groups()[static_cast<std::size_t>(h.GroupIndex("Army"))].units;
     EXPECT_EQ(std::set<gamehost::UnitId>(before.groups[13].begin(), before.groups[13].end()),
               std::set<gamehost::UnitId>(army.begin(), army.end()))
         << "the target group: what is left of the player's army";
@@ -139,7 +139,7 @@ TEST(Mission7Games, SavedGameAfterTheGeneralAttackGoesOnInAFreshModule) {
   SavedState after = Saved(h);
   EXPECT_EQ(after.groups, before.groups);
   EXPECT_EQ(after.difficulty, (std::vector<unsigned char>{3, 0, 0, 0}));
-  EXPECT_EQ(h.world().tick, 20000);
+  EXPECT_EQ(h.world().tick(), 20000);
   const MissionEvent* outcome = PlayToOutcome(h, 60000);
   ASSERT_NE(outcome, nullptr);
   EXPECT_EQ(outcome->kind, MissionEvent::Kind::Defeat);

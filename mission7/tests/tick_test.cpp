@@ -57,23 +57,27 @@ class Tick : public ::testing::Test {
   gamehost::World& world() { return h_->world(); }
 
   // The world's group behind the module's n-th dynamic group, as the transcript numbers them.
-  gamehost::Group& Dyn(int n) {
-    for (gamehost::Group& g : world().groups)
-      if (g.dynamic && n-- == 0) return g;
+  int DynIndex(int n) {
+    const auto& groups = world().groups();
+    for (std::size_t i = 0; i < groups.size(); ++i)
+      if (groups[i].dynamic && n-- == 0) return static_cast<int>(i);
     throw std::out_of_range("no such dynamic group");
+  }
+  const gamehost::Group& Dyn(int n) {
+    return world().groups()[static_cast<std::size_t>(DynIndex(n))];
   }
   // The module's dynamic groups, in the order OnInit registers them.
   static int ZoneArmy(int i) { return 2 + 2 * i; }
   static int AttackGroup(int i) { return 3 + 2 * i; }
   static constexpr int Pool = 14, Target = 15;
 
-  UnitId AddTo(gamehost::Group* g, int nation, int x, int y) {
+  UnitId AddTo(const gamehost::Group* g, int nation, int x, int y) {
     Unit u;
     u.nation = nation;
     u.x = x;
     u.y = y;
     u.speed = 0;
-    int index = g ? static_cast<int>(g - world().groups.data()) : -1;
+    int index = g ? static_cast<int>(g - world().groups().data()) : -1;
     return world().AddUnit(u, index);
   }
   // Ticks until a line of the transcript starts with the call, and returns that tick's lines.
@@ -124,7 +128,7 @@ TEST_F(Tick, NothingHappensBeforeTrigger99) {
     EXPECT_EQ(calls[i + 2], "Trigg(100) = 1");
     EXPECT_EQ(calls[i + 3], "TimerDone(30) = 0");
   }
-  EXPECT_TRUE(world().resources.empty());
+  EXPECT_TRUE(world().resources().empty());
   EXPECT_TRUE(Pages().empty());
 }
 
@@ -177,7 +181,7 @@ TEST_F(Tick, OpeningShowsPage0OnceWhetherOrNotTheMissionRuns) {
     ASSERT_GE(calls.end() - page, 3);
     EXPECT_EQ(page[1], "GetNZones() = 256");
     EXPECT_EQ(page[2].substr(0, 19), "CreateDangerMap(1, ");
-    EXPECT_EQ(h().world().time, 51) << "timer 30 ran out at time 50";
+    EXPECT_EQ(h().world().time(), 51) << "timer 30 ran out at time 50";
     h().Tick(3000);
     EXPECT_EQ(Pages(), std::vector<std::string>{"#PAGE0"}) << triggers;
   }
@@ -199,7 +203,7 @@ TEST_F(Tick, GateOpensWithTrigger100AndTimer30) {
   h().Tick(5);
   lines = h().TakeLines();
   EXPECT_EQ(Count(lines, "SaveSelectedUnits(0, dyn #0, 0)"), 5u) << "from the opening's own tick";
-  world().triggers[100] = 0;
+  h().SetTrigger(100, false);
   h().Tick(200);
   EXPECT_EQ(Count(h().TakeLines(), "SaveSelectedUnits"), 0u);
 }
@@ -212,8 +216,8 @@ TEST_F(Tick, ZoneArmiesRefillThePoolWhileItHoldsFewerThan15) {
   for (const auto& c : cases) {
     Load();
     PlayIntoTheMission();
-    Dyn(Pool).units.clear();
-    for (int i = 0; i < 6; ++i) Dyn(ZoneArmy(i)).units.clear();
+    world().ClearGroup(DynIndex(Pool));
+    for (int i = 0; i < 6; ++i) world().ClearGroup(DynIndex(ZoneArmy(i)));
     for (int k = 0; k < c.pool; ++k) AddTo(&Dyn(Pool), 1, 100, 100);
     for (int i = 0; i < 6; ++i)
       for (int k = 0; k < 5; ++k) AddTo(&Dyn(ZoneArmy(i)), 1, 100, 100);
@@ -258,7 +262,7 @@ TEST_F(Tick, GeneralAttackComesOnceAndHoldsTheMarchBack) {
   for (const auto& c : cases) {
     Load({c.d, "[99, 100]", 100});  // 100 time units a tick
     Lines lines = TickUntil("TimerDoneFirst(4) = 1", 400);
-    const int attackTime = world().time - 100;  // the time the module saw in that tick
+    const int attackTime = world().time() - 100;  // the time the module saw in that tick
     EXPECT_EQ(attackTime, c.attackAt);
     Lines calls = ModuleHarness::Calls(lines);
     auto at = std::find(calls.begin(), calls.end(), "TimerDoneFirst(4) = 1");
@@ -269,7 +273,7 @@ TEST_F(Tick, GeneralAttackComesOnceAndHoldsTheMarchBack) {
     EXPECT_EQ(at[7], "RunTimer(5, " + std::to_string(c.marchPause) + ")");
     EXPECT_EQ(at[8], "TimerDoneFirst(5) = 0") << "restarted in the same tick";
     TickUntil("TimerDoneFirst(5) = 1", 100);
-    EXPECT_EQ(world().time - 100, attackTime + c.marchPause);
+    EXPECT_EQ(world().time() - 100, attackTime + c.marchPause);
     h().Tick(500);
     Lines later = h().TakeLines();
     EXPECT_EQ(Count(later, "TimerDoneFirst(4) = 1"), 0u) << "it runs once";
@@ -289,8 +293,8 @@ TEST_F(Tick, ProducersDestroyedWinOnPage3AtTimer29) {
   EXPECT_EQ(page[1], "ShowVictory()");
   EXPECT_EQ(page[2], "SetTrigg(100, 0)");
   EXPECT_EQ(page[3], "RunTimer(29, 100)");
-  EXPECT_EQ(world().time, 2001) << "timer 29's first run-out";
-  EXPECT_EQ(world().triggers[100], 0);
+  EXPECT_EQ(world().time(), 2001) << "timer 29's first run-out";
+  EXPECT_EQ(world().triggers()[100], 0);
   h().Tick(10);
   EXPECT_EQ(Count(h().TakeLines(), "SaveSelectedUnits"), 0u) << "decided: the gate stays shut";
 }
@@ -345,7 +349,7 @@ TEST_F(Tick, OutcomesWithTheirPagesAndTriggers) {
     Load();
     PlayIntoTheMission();
     if (c.killLeader) h().KeepUnits("Leader", 0);
-    if (c.setTrigger1) world().triggers[1] = 1;
+    if (c.setTrigger1) h().SetTrigger(1, true);
     if (c.erasePlayer) h().KeepUnits("Army", 0);
     h().Tick();
     Lines calls = ModuleHarness::Calls(h().TakeLines());
@@ -355,8 +359,8 @@ TEST_F(Tick, OutcomesWithTheirPagesAndTriggers) {
     EXPECT_EQ(Lines(from, to), c.tail) << c.name;
     EXPECT_EQ(to + 2, calls.end()) << c.name << ": the selection is put back last";
     bool decided = c.erasePlayer || (c.killLeader && c.setTrigger1);
-    EXPECT_EQ(world().triggers[100], decided ? 0 : 1) << c.name;
-    EXPECT_EQ(world().triggers[1], c.setTrigger1 && !c.killLeader ? 1 : 0) << c.name;
+    EXPECT_EQ(world().triggers()[100], decided ? 0 : 1) << c.name;
+    EXPECT_EQ(world().triggers()[1], c.setTrigger1 && !c.killLeader ? 1 : 0) << c.name;
   }
 }
 
@@ -364,19 +368,19 @@ TEST_F(Tick, OutcomesWithTheirPagesAndTriggers) {
 
 TEST_F(Tick, PlayersSelectionIsTheSameAfterEveryActiveTick) {
   Load();
-  std::vector<UnitId> army = world().groups[static_cast<std::size_t>(h().GroupIndex("Army"))].units;
+  std::vector<UnitId> army = h().Members("Army");
   PlayIntoTheMission();
   int ticks = 0, refreshes = 0;
-  for (; world().time < 2600; ++ticks) {
+  for (; world().time() < 2600; ++ticks) {
     // Some of the army, in an order of its own, changing from tick to tick.
     std::vector<UnitId> chosen;
     for (std::size_t k = 0; k < army.size(); ++k)
       if ((k + static_cast<std::size_t>(ticks)) % 3 != 0)
         chosen.push_back(army[army.size() - 1 - k]);
-    world().selections[0] = chosen;
+    h().Select(0, chosen);
     h().Tick();
     refreshes += static_cast<int>(Count(h().TakeLines(), "SaveSelectedUnits(0, dyn #15, 0)"));
-    ASSERT_EQ(world().selections[0], chosen) << "tick " << ticks;
+    ASSERT_EQ(world().Selection(0), chosen) << "tick " << ticks;
   }
   EXPECT_GE(refreshes, 100) << "the target group was built from the player's units meanwhile";
   EXPECT_EQ(Dyn(Target).units.size(), army.size());
@@ -386,10 +390,10 @@ TEST_F(Tick, InactiveTickLeavesTheSelectionAlone) {
   Load({0, "[99]"});
   h().Tick(100);
   h().TakeLines();
-  world().selections[0] = {UnitId{3}};
+  h().Select(0, {UnitId{3}});
   h().Tick(50);
   EXPECT_EQ(Count(h().TakeLines(), "ClearSelection"), 0u);
-  EXPECT_EQ(world().selections[0], std::vector<UnitId>{3});
+  EXPECT_EQ(world().Selection(0), std::vector<UnitId>{3});
 }
 
 }  // namespace

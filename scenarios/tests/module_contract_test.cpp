@@ -105,12 +105,12 @@ TEST_P(BundledScenario, PlaysToItsOutcomeInTheHost) {
   const long before = gamehost::testing::ModuleAllocations();
 #endif
   ASSERT_TRUE(session.Start(contract().path, scenario, error)) << error;
-  while (session.host.world.tick < scenario.ticks && !session.stopped() &&
+  while (session.host.world.tick() < scenario.ticks && !session.stopped() &&
          !session.host.HasOutcome())
     session.PlayTick();
 #ifdef ADDON_COUNT_ALLOCATIONS
   EXPECT_EQ(gamehost::testing::ModuleAllocations() - before, 0)
-      << "module code asked for the heap in the load or in the " << session.host.world.tick
+      << "module code asked for the heap in the load or in the " << session.host.world.tick()
       << " ticks";
 #endif
 
@@ -127,7 +127,7 @@ TEST_P(BundledScenario, PlaysToItsOutcomeInTheHost) {
         (e.kind == MissionEvent::Kind::Victory || e.kind == MissionEvent::Kind::Defeat))
       first = i;
   }
-  ASSERT_LT(first, events.size()) << "no outcome after " << session.host.world.tick << " ticks";
+  ASSERT_LT(first, events.size()) << "no outcome after " << session.host.world.tick() << " ticks";
   EXPECT_EQ(events[first].kind == MissionEvent::Kind::Victory ? "victory" : "defeat", outcome);
   if (scenario.expect.byTick > 0) {
     EXPECT_LE(events[first].tick, scenario.expect.byTick);
@@ -167,7 +167,7 @@ TEST_P(BundledScenario, PlaysToItsOutcomeInGamehost) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(PrintedPages(r), scenario.expect.pages) << r.out;
   const std::string result =
-      "result: " + outcome + " for local nation " + std::to_string(scenario.world.localNation);
+      "result: " + outcome + " for local nation " + std::to_string(scenario.world.localNation());
   EXPECT_EQ(ResultLine(r).rfind(result, 0), 0u) << r.out;
 }
 

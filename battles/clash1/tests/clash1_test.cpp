@@ -208,8 +208,8 @@ TEST_F(Clash1Init, LocksEachUpgradeGroupRegisteredFirstThenNationZeroThenOne) {
   const gamehost::World& w = h.world();
   for (const std::vector<std::string>& group : LockedUpgradeGroups)
     for (const std::string& u : group)
-      EXPECT_TRUE(w.upgradeDisabled.count({0, w.FindUpgrade(u)}) &&
-                  w.upgradeDisabled.count({1, w.FindUpgrade(u)}))
+      EXPECT_TRUE(w.upgradeDisabled().count({0, w.FindUpgrade(u)}) &&
+                  w.upgradeDisabled().count({1, w.FindUpgrade(u)}))
           << u;
 }
 
@@ -459,7 +459,7 @@ TEST(Clash1SavedGame, StartingStrengthsSurviveASaveIntoAFreshModule) {
   std::int64_t unbroken = -1;
   {
     std::unique_ptr<Session> s = StartBattle(toml);
-    while (s->host.world.tick < 60) s->PlayTick();
+    while (s->host.world.tick() < 60) s->PlayTick();
     unbroken = FirstMessageTick(*s, "#TEXT9");
   }
   ASSERT_EQ(unbroken, 40);
@@ -467,9 +467,9 @@ TEST(Clash1SavedGame, StartingStrengthsSurviveASaveIntoAFreshModule) {
   const std::string save = ::testing::TempDir() + "clash1_halving.save";
   {
     std::unique_ptr<Session> s = StartBattle(toml);
-    while (s->host.world.tick < 20) s->PlayTick();
+    while (s->host.world.tick() < 20) s->PlayTick();
     ASSERT_EQ(SavedInt(*s, 0), 30);
-    ASSERT_FALSE(s->host.world.triggers[0]) << "trigger 0 was read and cleared";
+    ASSERT_FALSE(s->host.world.triggers()[0]) << "trigger 0 was read and cleared";
     std::string error;
     ASSERT_TRUE(gamehost::SaveGame(*s, save, error)) << error;
   }  // the module is unloaded with its session
@@ -480,8 +480,8 @@ TEST(Clash1SavedGame, StartingStrengthsSurviveASaveIntoAFreshModule) {
   std::remove(save.c_str());
   EXPECT_EQ(SavedInt(*s, 0), 30);
   EXPECT_EQ(SavedInt(*s, 1), 30);
-  EXPECT_EQ(s->host.world.tick, 20);
-  while (s->host.world.tick < 60) s->PlayTick();
+  EXPECT_EQ(s->host.world.tick(), 20);
+  while (s->host.world.tick() < 60) s->PlayTick();
   EXPECT_EQ(FirstMessageTick(*s, "#TEXT9"), unbroken);
 }
 
@@ -504,12 +504,12 @@ TEST(Clash1Scenarios, SideOnesShipsKeepItInTheBattleAfterItsLandArmy) {
     const int side1 = session.host.world.FindGroup("Player1");
     // Ticks on which side 1 had no land army left and was still in the battle.
     std::int64_t shipsOnlyTicks = 0;
-    while (session.host.world.tick < scenario.ticks && !session.stopped() &&
+    while (session.host.world.tick() < scenario.ticks && !session.stopped() &&
            !session.host.HasOutcome()) {
       session.PlayTick();
       shipsOnlyTicks += session.host.world.GroupCount(side1) == 0 && !session.host.HasOutcome();
     }
-    ASSERT_TRUE(session.host.HasOutcome()) << "no outcome after " << session.host.world.tick;
+    ASSERT_TRUE(session.host.HasOutcome()) << "no outcome after " << session.host.world.tick();
     EXPECT_GT(shipsOnlyTicks, 100) << "side 1's ships kept it in the battle after its land army";
   }
 }

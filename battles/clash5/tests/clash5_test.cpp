@@ -59,8 +59,7 @@ TEST(Clash5, EachLoadStartsFromFreshState) {
     ASSERT_TRUE(first.ok()) << first.error();
     EXPECT_EQ(first.TakeLines(), OnInitCalls);
     first.Tick();  // trigger 0 is set: the starting strengths become 30 and 30
-    first.world().triggers.fill(0);
-    first.world().triggers[17] = 1;
+    first.SetTriggers({17});
     first.KeepUnits("Player0", 2);
     first.TakeLines();
     first.Tick();
@@ -70,8 +69,7 @@ TEST(Clash5, EachLoadStartsFromFreshState) {
   ModuleHarness second(CLASH5_MODULE, map);
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_EQ(second.TakeLines(), OnInitCalls);
-  second.world().triggers.fill(0);
-  second.world().triggers[17] = 1;
+  second.SetTriggers({17});
   second.KeepUnits("Player0", 2);
   second.Tick();
   // A starting strength left over from the first load would make 2 fall below its half.

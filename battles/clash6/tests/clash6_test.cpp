@@ -183,15 +183,15 @@ TEST_F(Clash6Init, HostWorldHoldsTheLocks) {
   for (const std::string& type : LockedTypes) {
     int t = w.FindUnitType(type);
     ASSERT_GE(t, 0) << type;
-    EXPECT_EQ(w.typeEnabled.at({0, t}), 0) << type;
-    EXPECT_EQ(w.typeEnabled.at({1, t}), 0) << type;
+    EXPECT_EQ(w.typeEnabled().at({0, t}), 0) << type;
+    EXPECT_EQ(w.typeEnabled().at({1, t}), 0) << type;
   }
   for (const char* upgrade : {"CEN01EN", "CEN64US", "EngDo2(EN)ENABLE", "EngMus(EN)SHIELD"}) {
     int u = w.FindUpgrade(upgrade);
     ASSERT_GE(u, 0) << upgrade;
-    EXPECT_TRUE(w.upgradeDisabled.count({0, u}) && w.upgradeDisabled.count({1, u})) << upgrade;
+    EXPECT_TRUE(w.upgradeDisabled().count({0, u}) && w.upgradeDisabled().count({1, u})) << upgrade;
   }
-  EXPECT_EQ(w.initialUpgrades.size(), 120u);
+  EXPECT_EQ(w.initialUpgrades().size(), 120u);
 }
 
 // The tick is the shared rules with the group as the army: no other count is asked for.

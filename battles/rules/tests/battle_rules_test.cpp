@@ -52,11 +52,8 @@ class Battlefield {
   ModuleHarness& harness() { return h_; }
 
   // Exactly these triggers are set.
-  void Triggers(std::vector<int> set) {
-    h_.world().triggers.fill(0);
-    for (int t : set) h_.world().triggers[t] = 1;
-  }
-  void Time(int t) { h_.world().time = t; }
+  void Triggers(const std::vector<int>& set) { h_.SetTriggers(set); }
+  void Time(int t) { h_.SetTime(t); }
   void Army(int side, int count) {
     const std::string group = "Player" + std::to_string(side);
     int have = h_.world().GroupCount(h_.GroupIndex(group));
