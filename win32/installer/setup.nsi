@@ -114,8 +114,12 @@ FunctionEnd
 
 ; A file, not a folder of that name.
 !macro _IsFile _a _b _t _f
-  !insertmacro _FileExists `${_a}` `${_b}` `` `${_f}`
-  IfFileExists `${_b}\*.*` `${_f}` `${_t}`
+  !insertmacro _LOGICLIB_TEMP
+  StrCpy $_LOGICLIB_TEMP 0
+  IfFileExists `${_b}\*.*` +3 0
+  IfFileExists `${_b}` 0 +2
+  StrCpy $_LOGICLIB_TEMP 1
+  StrCmp $_LOGICLIB_TEMP 1 `${_t}` `${_f}`
 !macroend
 !define IsFile `"" IsFile`
 
