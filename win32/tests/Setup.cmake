@@ -3,7 +3,7 @@
 # readme.txt), and checks the folder's bytes and the uninstall entry in the prefix's registry.
 #
 #   cmake -DWINE=<wine> -DSETUP=<setup.exe> -DSTAGED=<folder of the files it packs>
-#         -DGAME_EXE=<small exe> -DOLD_MODULE=<some other dll> -DGLYPHS=<gtc.dat>
+#         -DGAME_EXE=<small exe> -DOLD_MODULE=<some other dll> -DGLYPHS=<gtc.dat> -DHOLDER=<exe>
 #         -DWORK=<dir> -DCASE=<case> -DFOLDER=<name of the game folder> -DLANGUAGE=<LANG>
 #         [-DDISPLAY_NAME=<as system.reg spells it>] [-DFOLDER_REG=<FOLDER, likewise>]
 #         -P Setup.cmake
@@ -14,6 +14,8 @@
 #                      there; /FORCE installs
 #   changed_file       files changed after the install are left by the uninstall, the original
 #                      of a changed one stays in the backup folder
+#   held_module        clash5.dll loaded by a running program (HOLDER), as the game holds it:
+#                      the install exits 1 and the folder is as it was
 cmake_minimum_required(VERSION 3.25)
 
 set(key_section "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\MissionAddon]")
@@ -269,6 +271,35 @@ elseif(CASE STREQUAL "changed_file")
   endif()
   expect_no_entry()
 
+elseif(CASE STREQUAL "held_module")
+  string(REPLACE "/" "\\" windows_work "Z:${WORK}")
+  # In the background, in the case's prefix; it ends when the file "release" appears, and then
+  # leaves the file "ended".
+  execute_process(COMMAND sh -c "(WINEPREFIX='${prefix}' WINEARCH=win32 WINEDEBUG=-all \
+    WINEDLLOVERRIDES='mscoree,mshtml=' LANG=${LANGUAGE} '${WINE}' '${HOLDER}' \
+    '${windows_game}\\clash5.dll' '${windows_work}\\held' '${windows_work}\\release';
+    touch '${WORK}/ended') >'${WORK}/holder.log' 2>&1 &")
+  while(NOT EXISTS ${WORK}/held)
+    if(EXISTS ${WORK}/ended AND NOT EXISTS ${WORK}/held)
+      file(READ ${WORK}/holder.log log)
+      fail("the holder ended before it held clash5.dll: ${log}")
+    endif()
+    execute_process(COMMAND sleep 0.1)
+  endwhile()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix} WINEARCH=win32 WINEDEBUG=-all
+            WINEDLLOVERRIDES=mscoree,mshtml= LANG=${LANGUAGE} ${WINE} ${SETUP} /S ${to_game}
+    RESULT_VARIABLE code TIMEOUT 240)
+  file(TOUCH ${WORK}/release)
+  wine(ignored cmd /c exit)
+  if(NOT code EQUAL 1)
+    fail("the install beside a held clash5.dll exits ${code}, not 1")
+  endif()
+  snapshot(${game} after)
+  if(NOT after STREQUAL before)
+    fail("the cancelled install left\n  ${after}\nnot as before\n  ${before}")
+  endif()
+  expect_no_entry()
 else()
   fail("no such case")
 endif()
