@@ -4,10 +4,12 @@
 #
 #   cmake -DRUNNER=<run_under_wine.sh> -DWINE=<wine> -DDRIVER=<setup_driver.exe> -DSETUP=<setup>
 #         -DSTAGED=<folder of the files it packs> -DGAME_EXE=<small exe> -DGLYPHS=<gtc.dat>
+#         -DOLD_MODULE=<some other dll>
 #         -DWORK=<dir> -DCASE=<chinese|english> -DSHOTS=<marker=png,...> -P SetupPages.cmake
 # chinese: the setup lies in a game folder with a Chinese name (and a clash5.dll not ours), on a
 # Chinese system.
 # english: the setup lies outside, the folder typed lacks gamehost.exe, on an English system.
+# held: the driver holds the folder's clash5.dll (not ours) while the setup installs, then lets go.
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "," ";" SHOTS "${SHOTS}")
@@ -27,6 +29,14 @@ if(CASE STREQUAL "chinese")
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "localedef cannot make zh_CN.UTF-8 (install locales): ${out}")
   endif()
+elseif(CASE STREQUAL "held")
+  set(game "${WORK}/game")
+  set(language C.UTF-8)
+  file(MAKE_DIRECTORY "${game}")
+  file(COPY_FILE ${GAME_EXE} "${game}/gamehost.exe")
+  file(COPY_FILE ${OLD_MODULE} "${game}/clash5.dll")
+  file(COPY_FILE ${SETUP} "${game}/mission-addon-setup.exe")
+  set(setup "${game}/mission-addon-setup.exe")
 else()
   set(game "${WORK}/game")
   set(language C.UTF-8)
@@ -60,7 +70,7 @@ foreach(file IN LISTS ours)
     message(FATAL_ERROR "${CASE}: ${file} is not installed in ${game}")
   endif()
 endforeach()
-if(CASE STREQUAL "chinese" AND NOT EXISTS "${game}/mission-addon-backup/clash5.dll")
+if(CASE MATCHES "chinese|held" AND NOT EXISTS "${game}/mission-addon-backup/clash5.dll")
   message(FATAL_ERROR "${CASE}: the earlier clash5.dll is not in the backup folder")
 endif()
 foreach(shot IN LISTS SHOTS)

@@ -9,6 +9,8 @@
 //   type TEXT      types TEXT into the folder box
 //   click TEXT     clicks the button whose text (without "&") starts with TEXT
 //   box TEXT|BUTTON  a message box of the setup shows a text holding TEXT; clicks BUTTON
+//   hold PATH      loads the DLL PATH, as the running game holds its modules
+//   release        unloads it
 //   marker NAME    makes file NAME beside the script and waits for NAME.done (a screenshot)
 //   exit CODE      the setup ends with this exit code
 #include <windows.h>
@@ -135,6 +137,15 @@ class Driver {
       PostMessageW(button, BM_CLICK, 0, 0);
       return true;
     }
+    if (verb == L"hold") {
+      held_ = LoadLibraryW(arg.c_str());
+      return held_ ? true : Fail("cannot load " + Utf8(arg));
+    }
+    if (verb == L"release") {
+      FreeLibrary(held_);
+      held_ = nullptr;
+      return true;
+    }
     if (verb == L"marker") {
       const std::wstring path = folder_ + L"\\" + arg;
       HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -208,6 +219,7 @@ class Driver {
   std::wstring folder_;
   HANDLE setup_ = nullptr;
   DWORD process_ = 0;
+  HMODULE held_ = nullptr;
   std::string error_;
 };
 
