@@ -9,13 +9,19 @@
 # chinese: the setup lies in a game folder with a Chinese name (and a clash5.dll not ours), on a
 # Chinese system.
 # english: the setup lies outside, the folder typed lacks gamehost.exe, on an English system.
+# uninstall: installed silently into a folder with a Chinese name; the uninstaller, after a file
+# changed, names it and leaves it (on a Chinese system).
 # held: the driver holds the folder's clash5.dll (not ours) while the setup installs, then lets go.
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "," ";" SHOTS "${SHOTS}")
 file(REMOVE_RECURSE ${WORK})
+# What must be installed at the end.
 set(ours clash1.dll clash5.dll clash6.dll mission7.dll Player.exe)
-if(CASE STREQUAL "chinese")
+if(CASE STREQUAL "uninstall")
+  set(ours "")
+endif()
+if(CASE MATCHES "chinese|uninstall")
   set(game "${WORK}/游戏 文件夹")
   set(language zh_CN.UTF-8)
   file(MAKE_DIRECTORY "${game}" ${WORK}/locale)
@@ -56,6 +62,7 @@ foreach(shot IN LISTS SHOTS)
 endforeach()
 
 file(MAKE_DIRECTORY ${WORK}/prefix)
+endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env LANG=${language} LC_ALL=${language} LOCPATH=${WORK}/locale
           bash ${RUNNER} --session ${WINE} ${WORK}/prefix ${WORK} ${DRIVER} 96 ${SHOTS}
@@ -72,6 +79,17 @@ foreach(file IN LISTS ours)
 endforeach()
 if(CASE MATCHES "chinese|held" AND NOT EXISTS "${game}/mission-addon-backup/clash5.dll")
   message(FATAL_ERROR "${CASE}: the earlier clash5.dll is not in the backup folder")
+endif()
+if(CASE STREQUAL "uninstall")
+  # The changed clash1.dll is left, the rest of ours is gone, the earlier clash5.dll is back.
+  file(GLOB left RELATIVE "${game}" "${game}/*.dll" "${game}/*.exe")
+  list(SORT left)
+  set(expected clash1.dll clash5.dll gamehost.exe mission-addon-setup.exe uninstall-mission-addon.exe)
+  file(SHA256 ${GAME_EXE} want)
+  file(SHA256 "${game}/clash5.dll" got)
+  if(NOT left STREQUAL expected OR NOT want STREQUAL got)
+    message(FATAL_ERROR "${CASE}: after the uninstall the folder holds [${left}], not [${expected}]")
+  endif()
 endif()
 foreach(shot IN LISTS SHOTS)
   string(REGEX REPLACE "^[^=]*=" "" png "${shot}")

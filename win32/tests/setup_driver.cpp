@@ -3,7 +3,8 @@
 // setup's windows by their process, reads their controls' texts and clicks their buttons with the
 // buttons' own message. It stops at the first step that fails, with its line number.
 //
-//   start PATH     starts the setup
+//   start PATH[|ARGS]  starts the setup (or its uninstaller) with these arguments
+//   change PATH    appends a byte to the file PATH
 //   page TEXT      a control of the setup's window shows a text that holds TEXT
 //   field TEXT     the folder box holds TEXT
 //   type TEXT      types TEXT into the folder box
@@ -137,6 +138,13 @@ class Driver {
       PostMessageW(button, BM_CLICK, 0, 0);
       return true;
     }
+    if (verb == L"change") {
+      HANDLE f = CreateFileW(arg.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      DWORD written = 0;
+      const bool ok = f != INVALID_HANDLE_VALUE && WriteFile(f, "!", 1, &written, nullptr);
+      if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+      return ok ? true : Fail("cannot change " + Utf8(arg));
+    }
     if (verb == L"hold") {
       held_ = LoadLibraryW(arg.c_str());
       return held_ ? true : Fail("cannot load " + Utf8(arg));
@@ -170,8 +178,11 @@ class Driver {
   const std::string& Error() const { return error_; }
 
  private:
-  bool Start(const std::wstring& path) {
+  bool Start(const std::wstring& arg) {
+    const auto bar = arg.find(L'|');
+    const std::wstring path = arg.substr(0, bar);
     std::wstring command = L"\"" + path + L"\"";
+    if (bar != std::wstring::npos) command += L" " + arg.substr(bar + 1);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
