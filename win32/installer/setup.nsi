@@ -258,6 +258,8 @@ Function KeepOld
   Push $R1
   Push $R2
   Push $R3
+  ; A backup of an earlier install stays recorded, even if the player removed our file since.
+  ReadINIStr $R2 "$INSTDIR\${RECORD}" backup $R0
   ${If} ${FileExists} "$INSTDIR\$R0"
     !insertmacro CopyFile "$INSTDIR\$R0" "$PLUGINSDIR\old\$R0"
     ${If} $0 = 0
@@ -265,7 +267,6 @@ Function KeepOld
       Call Cancel
     ${EndIf}
     ReadINIStr $R1 "$INSTDIR\${RECORD}" files $R0
-    ReadINIStr $R2 "$INSTDIR\${RECORD}" backup $R0
     StrCpy $R3 ""
     ${If} $R1 != ""
       Push "$INSTDIR\$R0"
@@ -294,9 +295,9 @@ Function KeepOld
         StrCpy $R2 $R3
       ${EndIf}
     ${EndIf}
-    ${If} $R2 != ""
-      WriteINIStr "$PLUGINSDIR\new\${RECORD}" backup $R0 $R2
-    ${EndIf}
+  ${EndIf}
+  ${If} $R2 != ""
+    WriteINIStr "$PLUGINSDIR\new\${RECORD}" backup $R0 $R2
   ${EndIf}
   Pop $R3
   Pop $R2

@@ -14,6 +14,8 @@
 #                      there; /FORCE installs
 #   changed_file       files changed after the install are left by the uninstall, the original
 #                      of a changed one stays in the backup folder
+#   changed_between    a file of ours changed between two installs is backed up by the second,
+#                      and the uninstall gives back the folder as it was before the second
 #   held_module        clash5.dll loaded by a running program (HOLDER), as the game holds it:
 #                      the install exits 1 and the folder is as it was
 cmake_minimum_required(VERSION 3.25)
@@ -270,6 +272,26 @@ elseif(CASE STREQUAL "changed_file")
     fail("after the uninstall the folder holds [${files}], not [${expected}]")
   endif()
   expect_no_entry()
+
+elseif(CASE STREQUAL "changed_between")
+  wine(code ${SETUP} /S ${to_game})
+  file(COPY_FILE ${game}/clash6.dll ${WORK}/changed-clash6.dll)
+  file(APPEND ${WORK}/changed-clash6.dll "changed")
+  file(COPY_FILE ${WORK}/changed-clash6.dll ${game}/clash6.dll)
+  wine(second ${SETUP} /S ${to_game})
+  if(NOT code EQUAL 0 OR NOT second EQUAL 0)
+    fail("the installs exit ${code} and ${second}")
+  endif()
+  same_bytes(${STAGED}/clash6.dll ${game}/clash6.dll "installed clash6.dll")
+  same_bytes(${WORK}/changed-clash6.dll ${game}/mission-addon-backup/clash6.dll "its backup")
+  same_bytes(${WORK}/original/clash5.dll ${game}/mission-addon-backup/clash5.dll "the first backup")
+  wine(code ${game}/uninstall-mission-addon.exe /S)
+  file(COPY_FILE ${WORK}/changed-clash6.dll ${WORK}/original/clash6.dll)
+  snapshot(${WORK}/original expected)
+  snapshot(${game} after)
+  if(NOT code EQUAL 0 OR NOT after STREQUAL expected)
+    fail("after the uninstall (${code}) the folder holds\n  ${after}\nnot\n  ${expected}")
+  endif()
 
 elseif(CASE STREQUAL "held_module")
   string(REPLACE "/" "\\" windows_work "Z:${WORK}")

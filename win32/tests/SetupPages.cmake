@@ -62,7 +62,6 @@ foreach(shot IN LISTS SHOTS)
 endforeach()
 
 file(MAKE_DIRECTORY ${WORK}/prefix)
-endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env LANG=${language} LC_ALL=${language} LOCPATH=${WORK}/locale
           bash ${RUNNER} --session ${WINE} ${WORK}/prefix ${WORK} ${DRIVER} 96 ${SHOTS}
