@@ -14,8 +14,9 @@
 #                      there; /FORCE installs
 #   changed_file       files changed after the install are left by the uninstall, the original
 #                      of a changed one stays in the backup folder
-#   changed_between    a file of ours changed between two installs is backed up by the second,
-#                      and the uninstall gives back the folder as it was before the second
+#   changed_between    between two installs a file of ours changed (the second backs it up) and
+#                      one removed (its first backup stays recorded); the uninstall gives back
+#                      the folder as it was before the first, with the changed file
 #   held_module        clash5.dll loaded by a running program (HOLDER), as the game holds it:
 #                      the install exits 1 and the folder is as it was
 cmake_minimum_required(VERSION 3.25)
@@ -278,11 +279,13 @@ elseif(CASE STREQUAL "changed_between")
   file(COPY_FILE ${game}/clash6.dll ${WORK}/changed-clash6.dll)
   file(APPEND ${WORK}/changed-clash6.dll "changed")
   file(COPY_FILE ${WORK}/changed-clash6.dll ${game}/clash6.dll)
+  file(REMOVE ${game}/clash5.dll)
   wine(second ${SETUP} /S ${to_game})
   if(NOT code EQUAL 0 OR NOT second EQUAL 0)
     fail("the installs exit ${code} and ${second}")
   endif()
   same_bytes(${STAGED}/clash6.dll ${game}/clash6.dll "installed clash6.dll")
+  same_bytes(${STAGED}/clash5.dll ${game}/clash5.dll "installed clash5.dll")
   same_bytes(${WORK}/changed-clash6.dll ${game}/mission-addon-backup/clash6.dll "its backup")
   same_bytes(${WORK}/original/clash5.dll ${game}/mission-addon-backup/clash5.dll "the first backup")
   wine(code ${game}/uninstall-mission-addon.exe /S)
