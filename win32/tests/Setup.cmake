@@ -17,6 +17,8 @@
 #   changed_between    between two installs a file of ours changed (the second backs it up) and
 #                      one removed (its first backup stays recorded); the uninstall gives back
 #                      the folder as it was before the first, with the changed file
+#   write_fails        mission7.dll cannot be made (a link to nowhere) after three files of ours are
+#                      in place: the install exits 1 and puts the folder back as it was
 #   held_module        clash5.dll loaded by a running program (HOLDER), as the game holds it:
 #                      the install exits 1 and the folder is as it was
 cmake_minimum_required(VERSION 3.25)
@@ -54,7 +56,10 @@ function(snapshot dir out)
   list(SORT entries)
   set(result "")
   foreach(entry IN LISTS entries)
-    if(IS_DIRECTORY ${dir}/${entry})
+    if(IS_SYMLINK ${dir}/${entry})
+      file(READ_SYMLINK ${dir}/${entry} target)
+      list(APPEND result "${entry}->${target}")
+    elseif(IS_DIRECTORY ${dir}/${entry})
       list(APPEND result "${entry}/")
     else()
       file(SHA256 ${dir}/${entry} sum)
@@ -179,6 +184,8 @@ endif()
 file(COPY ${WORK}/original/ DESTINATION ${game})
 if(CASE STREQUAL "no_game")
   file(REMOVE ${game}/gamehost.exe)
+elseif(CASE STREQUAL "write_fails")
+  file(CREATE_LINK /nonexistent/mission7.dll ${game}/mission7.dll SYMBOLIC)
 endif()
 snapshot(${game} before)
 
@@ -295,6 +302,14 @@ elseif(CASE STREQUAL "changed_between")
   if(NOT code EQUAL 0 OR NOT after STREQUAL expected)
     fail("after the uninstall (${code}) the folder holds\n  ${after}\nnot\n  ${expected}")
   endif()
+
+elseif(CASE STREQUAL "write_fails")
+  wine(code ${SETUP} /S ${to_game})
+  snapshot(${game} after)
+  if(NOT code EQUAL 1 OR NOT after STREQUAL before)
+    fail("the failed install exits ${code} and leaves\n  ${after}\nnot as before\n  ${before}")
+  endif()
+  expect_no_entry()
 
 elseif(CASE STREQUAL "held_module")
   string(REPLACE "/" "\\" windows_work "Z:${WORK}")
