@@ -1,7 +1,7 @@
 ; mission-addon-setup.exe: puts the add-on's files into the game's folder and takes them out
 ; again, giving back whatever it replaced. Compiled by makensis through CPack's NSIS generator
-; (NSIS.template.in defines ADDON_FILES, ADDON_OUTFILE and ADDON_VERSION); files.nsh, made by the
-; configure step, lists the game files.
+; (NSIS.template.in defines ADDON_FILES, ADDON_OUTFILE, ADDON_VERSION and ADDON_LIST, the file
+; setup-files.nsh that the configure step makes from the game files).
 ;
 ; In the game's folder it keeps:
 ;   uninstall-mission-addon.exe   the uninstaller
@@ -39,7 +39,7 @@ ShowUninstDetails show
 Var Force     ; 1: /FORCE, install where no gamehost.exe is
 Var Missing   ; what the chosen folder lacks, one line each
 Var Left      ; files the uninstaller leaves, one line each
-Var Size      ; bytes written, for the list of installed programs
+Var Size      ; bytes of the game files written, for the list of installed programs
 Var Created   ; 1: the game's folder did not exist (only with /FORCE)
 Var BackupNote ; on the finish page: where the replaced files went
 

@@ -139,7 +139,7 @@ function(check_installed)
   expect_value("${values}" "\"Publisher\"=\"Mission add-on team\"")
   expect_value("${values}" "\"InstallLocation\"=\"${location}\"")
   expect_value("${values}" "\"UninstallString\"=\"\\\"${location}\\\\uninstall-mission-addon.exe\\\"\"")
-  # The size in KiB: what it wrote, the uninstaller and its record included.
+  # The size in KiB, rounded up: the game files it wrote.
   set(bytes 0)
   foreach(file IN LISTS ours)
     file(SIZE ${game}/${file} size)
