@@ -19,8 +19,26 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/INSTALL.txt CONTENT "${bom}${n
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/INSTALL.txt)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/INSTALL.txt DESTINATION . COMPONENT game EXCLUDE_FROM_ALL)
 
-set(CPACK_GENERATOR ZIP)
+# Beside the zip, mission-addon-setup.exe (win32/installer): CPack stages the same files and runs
+# makensis on our own script. The install note is the zip's; the setup's pages say it all.
+set(setup_targets ${package_modules})
+if(TARGET Player)
+  list(APPEND setup_targets Player)
+endif()
+set(setup_files "")
+foreach(target IN LISTS setup_targets)
+  string(APPEND setup_files "  !insertmacro \${MACRO} \"$<TARGET_FILE_NAME:${target}>\"\n")
+endforeach()
+set(CPACK_ADDON_SETUP_LIST ${CMAKE_CURRENT_BINARY_DIR}/setup-files.nsh)
+file(GENERATE OUTPUT ${CPACK_ADDON_SETUP_LIST} CONTENT
+  "; The game files, made by the configure step (win32/Package.cmake).\n!macro ADDON_FOR_EACH_FILE MACRO\n${setup_files}!macroend\n")
+set(CPACK_ADDON_SETUP_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/installer/setup.nsi)
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR}/installer)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/installer/PerGenerator.cmake)
+
+set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME mission-addon)
+set(CPACK_PACKAGE_VERSION 1.0.0)
 set(CPACK_PACKAGE_FILE_NAME mission-addon-win32)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};game;/")
