@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "host_ai.h"
 #include "world/battlefield.h"
 #include "world/unit.h"
 
@@ -87,7 +88,7 @@ struct HostTimer {
   std::int32_t end = 0;
 };
 
-// An upgrade that a nation starts with, at a level (0xFFFF: the upgrade's full level).
+// An upgrade that a nation starts with, at a level (HOST_FULL_UPGRADE_LEVEL: its full level).
 struct GrantedUpgrade {
   std::int32_t nation = 0;
   std::int32_t upgrade = -1;  // index into World::upgrades
@@ -124,8 +125,8 @@ struct Rules {
   std::int32_t reach = 40;         // how near a unit must come to a building to enter or repair
 };
 
-constexpr std::int32_t MaxTopZones = 1000;  // a module's danger map holds one byte per top zone
-constexpr std::int32_t MaxProducedAtOnce = 100;
+constexpr std::int32_t MaxTopZones = HOST_MAX_TOP_ZONES;
+constexpr std::int32_t MaxProducedAtOnce = HOST_MAX_PRODUCED;
 
 class World {
  public:
