@@ -1,6 +1,6 @@
-// The host functions of module/host_mission7.h, which mission7's opponent calls, driven directly
+// The host functions of module/host_ai.h, which mission7's opponent calls, driven directly
 // over a small world: what each reports and what each does to the world as it is stepped.
-#include "host_mission7.h"
+#include "host_ai.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "boundary/host.h"
 #include "game/save_game.h"
 #include "game/scenario.h"
+#include "point_record.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ using gamehost::FillRef;
 using gamehost::RefKind;
 using gamehost::Unit;
 using gamehost::UnitId;
+using gamehost::testing::PointRecord;
 
 class MissionHost : public ::testing::Test {
  protected:
@@ -64,17 +66,6 @@ class MissionHost : public ::testing::Test {
     return world().AddUnit(u, group ? Index(group) : -1);
   }
   Unit& U(UnitId id) { return *world().FindUnit(id); }
-
-  // A point record as the module builds it.
-  static HostObjectRef Point(int x, int y, int radius) {
-    HostObjectRef p;
-    p.bytes[0] = static_cast<unsigned char>(x);
-    p.bytes[1] = static_cast<unsigned char>(x >> 8);
-    p.bytes[2] = static_cast<unsigned char>(y);
-    p.bytes[3] = static_cast<unsigned char>(y >> 8);
-    gamehost::StoreLe32(p.bytes + 4, 0x40000000u + static_cast<std::uint32_t>(radius));
-    return p;
-  }
 
   void Steps(int n) {
     for (int i = 0; i < n; ++i) world().Step();
@@ -192,29 +183,24 @@ TEST_F(MissionHost, TimerWithAPeriodPastTheLargestTimeDoesNotRunOut) {
 TEST_F(MissionHost, UnitsGoIntoBuildingsWithRoomAndComeOutWhenItFalls) {
   UnitId fort = AddBuilding(1, 1000, 1000, 2);
   UnitId a = Add(1, 1000, 1100), b = Add(1, 1000, 900), c = Add(1, 900, 1000);
-  unsigned char record[24];
-  GetUnitInfo2(static_cast<HostWord>(fort), record);
-  std::int32_t inside, capacity;
-  std::memcpy(&inside, record + 2, 4);
-  std::memcpy(&capacity, record + 6, 4);
-  EXPECT_EQ(inside, 0);
-  EXPECT_EQ(capacity, 2);
+  HostBuildingInfo record;
+  GetUnitInfo2(static_cast<HostWord>(fort), &record);
+  EXPECT_EQ(record.unitsInside, 0);
+  EXPECT_EQ(record.capacity, 2);
   for (UnitId u : {a, b, c}) InviteUnitIntoBuilding(static_cast<HostWord>(fort), u, 0);
   Steps(60);  // 100 map units at speed 2
   EXPECT_EQ(U(a).inside, fort);
   EXPECT_EQ(U(b).inside, fort);
   EXPECT_EQ(U(c).inside, 0) << "the third finds the fort full";
-  GetUnitInfo2(static_cast<HostWord>(fort), record);
-  std::memcpy(&inside, record + 2, 4);
-  EXPECT_EQ(inside, 2);
+  GetUnitInfo2(static_cast<HostWord>(fort), &record);
+  EXPECT_EQ(record.unitsInside, 2);
   EXPECT_EQ(U(fort).attack + U(fort).occupantAttack, 5 + 2 * 10) << "the garrison fires with it";
 
   world().Kill(fort);
   EXPECT_EQ(U(a).inside, 0);
   EXPECT_TRUE(U(a).alive);
-  GetUnitInfo2(static_cast<HostWord>(c), record);  // no building: room for none
-  std::memcpy(&capacity, record + 6, 4);
-  EXPECT_EQ(capacity, 0);
+  GetUnitInfo2(static_cast<HostWord>(c), &record);  // no building: room for none
+  EXPECT_EQ(record.capacity, 0);
 }
 
 TEST_F(MissionHost, CollectorHoldsTheOtherNationsBuildingsAsTheyComeAndGo) {
@@ -291,24 +277,16 @@ TEST_F(MissionHost, UnitRecordCarriesIndexStrengthsAndPosition) {
   Add(0, 1, 1, g);
   UnitId id = Add(0, 12345, 678, g, 250);
   U(id).strength = 80;
-  unsigned char record[44];
-  std::memset(record, 0xAA, sizeof record);
-  GetUnitInfo(g, 1, record);
-  std::uint16_t index, strength, full;
-  std::int32_t x, y;
-  std::memcpy(&index, record, 2);
-  std::memcpy(&strength, record + 4, 2);
-  std::memcpy(&full, record + 6, 2);
-  std::memcpy(&x, record + 20, 4);
-  std::memcpy(&y, record + 24, 4);
-  EXPECT_EQ(index, id);
-  EXPECT_EQ(strength, 80);
-  EXPECT_EQ(full, 250);
-  EXPECT_EQ(x, 12345);
-  EXPECT_EQ(y, 678);
-  GetUnitInfo(g, 2, record);  // past the end: no unit
-  std::memcpy(&index, record, 2);
-  EXPECT_EQ(index, 0);
+  HostUnitInfo record;
+  std::memset(&record, 0xAA, sizeof record);
+  GetUnitInfo(g, 1, &record);
+  EXPECT_EQ(record.unitIndex, id);
+  EXPECT_EQ(record.strength, 80);
+  EXPECT_EQ(record.fullStrength, 250);
+  EXPECT_EQ(record.x, 12345);
+  EXPECT_EQ(record.y, 678);
+  GetUnitInfo(g, 2, &record);  // past the end: no unit
+  EXPECT_EQ(record.unitIndex, 0);
 }
 
 TEST_F(MissionHost, RemovingMovesUnitsBetweenGroups) {
@@ -339,7 +317,7 @@ TEST_F(MissionHost, CentresCountsAndNations) {
   EXPECT_EQ(x, 0) << "an empty group has its centre at the origin";
   EXPECT_EQ(GetUnitsByNation(g, 1), 2);
   EXPECT_EQ(GetUnitsByNation(g, 0), 1);
-  HostObjectRef near = Point(200, 300, 150);
+  HostObjectRef near = PointRecord(200, 300, 150);
   EXPECT_EQ(GetUnitsAmount1(&near, g), 2);
   world().zones.push_back({"Z1", 2000, 1900, 100});
   HostObjectRef zone;
@@ -365,7 +343,7 @@ TEST_F(MissionHost, AttackIsOrderedWhenTheCircleHoldsEnemiesAndFlagsWhenOutnumbe
     Add(0, 100, 100, attackers);  // another nation's unit in the group takes no order
     for (int i = 0; i < c.enemies; ++i) Add(0, 5000, 5000);
     Add(1, 5000, 5000);  // the attackers' own side is no target
-    HostObjectRef point = Point(5000, 5000, 500);
+    HostObjectRef point = PointRecord(5000, 5000, 500);
     int32_t flag = -1;
     EXPECT_EQ(Attack3(attackers, &point, 1, &flag), c.result) << c.enemies;
     EXPECT_EQ(flag, c.flag) << c.enemies;
@@ -399,7 +377,7 @@ TEST_F(MissionHost, SelectionsArePerNationAndSendTheSelectedUnits) {
   EXPECT_EQ(world().selections[1], std::vector<UnitId>{o});
   SelectUnits(mixed, 0);
   EXPECT_EQ(world().selections[0], std::vector<UnitId>{p});
-  HostObjectRef point = Point(700, 800, 100);
+  HostObjectRef point = PointRecord(700, 800, 100);
   SelSendTo(1, &point, 17, 0);
   EXPECT_TRUE(U(o).hasOrder);
   EXPECT_EQ(U(o).orderX, 700);
