@@ -244,7 +244,7 @@ struct MissionEvent {
 const char* EventWord(MissionEvent::Kind kind);
 
 // The largest variable that a module can register to be saved with the game, in bytes.
-constexpr std::int32_t MaxVariableSize = 4096;
+constexpr std::int32_t MaxVariableSize = HOST_MAX_VARIABLE_SIZE;
 
 // What a run showed and decided, kept as it happens: counts, the first outcome and the distinct
 // keys shown, never a list that grows with the length of the game.
