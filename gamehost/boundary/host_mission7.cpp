@@ -61,11 +61,7 @@ HOSTFN void HOSTCALL RegisterFormation(HostObjectRef* formation, const char* nam
 // ---- Unit types and upgrades per nation -------------------------------------------------------
 
 HOSTFN void HOSTCALL SetUnitEnableState(HostNation nation, HostObjectRef* type, int32_t state) {
-  HostCall call("SetUnitEnableState");
-  call.Int(nation).Ref(type).Int(state);
-  Host& h = call.host();
-  int t = h.UnitTypeOf(type);
-  if (t >= 0) h.world.EnableUnitType(nation, t, state != 0);
+  gamehost::EnableUnitType("SetUnitEnableState", nation, type, state);
 }
 
 HOSTFN void HOSTCALL SetUpgradeEnableStatus(HostNation nation, HostObjectRef* upgrade,

@@ -242,6 +242,37 @@ TEST_F(MissionHost, CrewRepairsADamagedBuildingUpToFullStrength) {
   EXPECT_EQ(U(fort).strength, 100);
 }
 
+// ---- Unit types per nation --------------------------------------------------------------------
+
+// EnableUnit, which every module has, and the opponent's SetUnitEnableState are one rule.
+TEST_F(MissionHost, BothWaysOfEnablingAUnitTypeLockAndUnlockIt) {
+  const struct {
+    const char* name;
+    void (*enable)(HostNation, HostObjectRef*, int32_t);
+    HostNation nation;
+  } ways[] = {{"EnableUnit", EnableUnit, 1}, {"SetUnitEnableState", SetUnitEnableState, 2}};
+  HostObjectRef type, unfilled{};
+  RegisterUnitType(&type, "EngKri(EN)");
+  const int t = host_.UnitTypeOf(&type);
+  std::size_t states = 0;
+  for (const auto& way : ways) {
+    host_.transcript.Clear();
+    const std::string n = std::to_string(way.nation);
+    way.enable(way.nation, &type, 0);
+    EXPECT_EQ(world().typeEnabled.at({way.nation, t}), 0) << way.name;
+    way.enable(way.nation, &type, 7);
+    EXPECT_EQ(world().typeEnabled.at({way.nation, t}), 1) << way.name << ": nonzero enables";
+    way.enable(0, &unfilled, 0);
+    EXPECT_EQ(world().typeEnabled.size(), ++states) << way.name << ": an unfilled reference";
+    EXPECT_EQ(host_.transcript.lines(),
+              (std::vector<std::string>{
+                  "load " + std::string(way.name) + "(" + n + ", type \"EngKri(EN)\", 0)",
+                  "load " + std::string(way.name) + "(" + n + ", type \"EngKri(EN)\", 7)",
+                  "load " + std::string(way.name) + "(0, ref ?, 0)",
+              }));
+  }
+}
+
 // ---- Production -------------------------------------------------------------------------------
 
 TEST_F(MissionHost, ProducerGroupMakesOneUnitPerPeriodBesideItself) {
