@@ -208,8 +208,10 @@ HOSTFN int32_t HOSTCALL FindNextZoneOnTheSafeWay(int32_t from, int32_t to, void*
 
 /* The scenario's difficulty level; which (always 0 in mission7) changes nothing. */
 HOSTFN int32_t HOSTCALL GetDiff(int32_t which);
-/* The nation's stock of the resource kind (one of the host's kinds 0 to 5) becomes amount. */
+/* The nation's stock of the resource kind (0 to HOST_RESOURCE_KINDS - 1; which goods they are
+ * lies in the host's data) becomes amount. */
 HOSTFN void HOSTCALL SetResource(HostNation nation, int32_t kind, int32_t amount);
+#define HOST_RESOURCE_KINDS 6
 /* The host keeps the living buildings of every nation but this one in the dynamic group, as
  * they are made and fall. */
 HOSTFN void HOSTCALL SetEnemyBuildingsCollector(HostNation nation, HostObjectRef* group);

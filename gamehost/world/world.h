@@ -34,6 +34,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,7 +50,7 @@
 namespace gamehost {
 
 // Map coordinates run from 0 to MaxCoordinate: the modules' point records hold 16 bits.
-constexpr std::int32_t MaxCoordinate = 65535;
+constexpr std::int32_t MaxCoordinate = std::numeric_limits<decltype(HostPointRef::x)>::max();
 
 // In a nation argument: units of every nation.
 constexpr std::int32_t AnyNation = -1;
