@@ -185,22 +185,25 @@ TEST_F(MissionHost, UnitsGoIntoBuildingsWithRoomAndComeOutWhenItFalls) {
   UnitId a = Add(1, 1000, 1100), b = Add(1, 1000, 900), c = Add(1, 900, 1000);
   HostBuildingInfo record;
   GetUnitInfo2(static_cast<HostWord>(fort), &record);
-  EXPECT_EQ(record.unitsInside, 0);
-  EXPECT_EQ(record.capacity, 2);
+  std::int32_t inside = record.unitsInside, capacity = record.capacity;  // unaligned: copied
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(capacity, 2);
   for (UnitId u : {a, b, c}) InviteUnitIntoBuilding(static_cast<HostWord>(fort), u, 0);
   Steps(60);  // 100 map units at speed 2
   EXPECT_EQ(U(a).inside, fort);
   EXPECT_EQ(U(b).inside, fort);
   EXPECT_EQ(U(c).inside, 0) << "the third finds the fort full";
   GetUnitInfo2(static_cast<HostWord>(fort), &record);
-  EXPECT_EQ(record.unitsInside, 2);
+  inside = record.unitsInside;
+  EXPECT_EQ(inside, 2);
   EXPECT_EQ(U(fort).attack + U(fort).occupantAttack, 5 + 2 * 10) << "the garrison fires with it";
 
   world().Kill(fort);
   EXPECT_EQ(U(a).inside, 0);
   EXPECT_TRUE(U(a).alive);
   GetUnitInfo2(static_cast<HostWord>(c), &record);  // no building: room for none
-  EXPECT_EQ(record.capacity, 0);
+  capacity = record.capacity;
+  EXPECT_EQ(capacity, 0);
 }
 
 TEST_F(MissionHost, CollectorHoldsTheOtherNationsBuildingsAsTheyComeAndGo) {
