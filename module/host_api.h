@@ -87,7 +87,8 @@ typedef struct HostPointRef {
 /* ---- Registrations ---------------------------------------------------------------------- */
 
 /* A registration of a name the map or game data lacks fills ref all the same (it then names
- * nothing) and is warned about once; a null ref is ignored with a warning. */
+ * nothing) and is warned about once; a null ref or address is ignored with a warning. The
+ * stand-in host knows every unit type and upgrade code unless the scenario lists its data. */
 
 /* Fills group for the map's unit group of that name ("Player0", "Fort1"). */
 HOSTFN void HOSTCALL RegisterUnits(HostObjectRef* group, const char* name);
