@@ -20,7 +20,7 @@
 
 // This executable is the host: it defines and exports the functions that the module imports.
 #define ADDON_HOST
-#include "host_mission7.h"
+#include "host_ai.h"
 #include "null_host.h"
 
 namespace {
@@ -169,11 +169,11 @@ NULL_HOST_FN HOSTFN void HOSTCALL CleanGroup(HostObjectRef*) {
 }
 NULL_HOST_FN HOSTFN void HOSTCALL GetUnitInfo(HostObjectRef*, int32_t position, void* info) {
   Note(35, position);
-  std::memset(info, 0, 44);
+  std::memset(info, 0, sizeof(HostUnitInfo));
 }
 NULL_HOST_FN HOSTFN void HOSTCALL GetUnitInfo2(HostWord unit, void* info) {
   Note(36, unit);
-  std::memset(info, 0, 24);
+  std::memset(info, 0, sizeof(HostBuildingInfo));
 }
 NULL_HOST_FN HOSTFN void HOSTCALL RemoveUnitFromGroup(HostObjectRef*, int32_t position) {
   Note(37, position);
@@ -273,7 +273,9 @@ namespace {
 HostObjectRef SavedSelection, GarrisonPool, TargetGroup, LeaderGroup, BuildingCollector0;
 HostObjectRef Types[2], ProducerGroups[6], Zones[6], ZoneArmies[6], AttackGroups[6];
 HostObjectRef AttackPoint, MarchPoint;
-unsigned char DangerMap[1000], Record[44], Building[24];
+unsigned char DangerMap[HOST_MAX_TOP_ZONES];
+HostUnitInfo Record;
+HostBuildingInfo Building;
 std::int32_t DangerTable[256];
 std::int32_t WayScore, AttackFlag;
 
@@ -295,8 +297,8 @@ void PlainTick() {
     CleanGroup(&GarrisonPool);
     std::int32_t n = GetTotalAmount0(&BuildingCollector0);
     for (std::int32_t i = 0; i < n; ++i) {
-      GetUnitInfo(&BuildingCollector0, i, Record);
-      GetUnitInfo2(0, Building);  // no room: nothing is sent
+      GetUnitInfo(&BuildingCollector0, i, &Record);
+      GetUnitInfo2(0, &Building);  // no room: nothing is sent
     }
     RunTimer(1, 800);
   }
@@ -339,7 +341,8 @@ void PlainTick() {
     std::int32_t to = GetTopZone(x, y);
     std::int32_t next = FindNextZoneOnTheSafeWay(from, to, DangerMap, &WayScore, 10);
     GetTopZoneCoor(next, &x, &y);
-    SGP_MoveToPoint(1, &LeaderGroup, x << 6, y << 6, 512, 0, 0, 0);  // the way is safe: on
+    // The way is safe: on.
+    SGP_MoveToPoint(1, &LeaderGroup, x * HOST_TOP_ZONE_UNIT, y * HOST_TOP_ZONE_UNIT, 512, 0, 0, 0);
     RunTimer(5, 100);
   }
   if (TimerDoneFirst(6)) {

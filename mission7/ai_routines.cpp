@@ -24,12 +24,12 @@ int32_t Difference(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// Top zones are told in units of 64 map units.
+// Top zones are told in units of HOST_TOP_ZONE_UNIT map units.
 uint16_t FromTopZoneUnits(int32_t v) {
-  return static_cast<uint16_t>(static_cast<uint32_t>(v) << 6);
+  return static_cast<uint16_t>(static_cast<uint32_t>(v) * HOST_TOP_ZONE_UNIT);
 }
 
-void SetCentre(PointRef& point, int32_t x, int32_t y) {
+void SetCentre(HostPointRef& point, int32_t x, int32_t y) {
   point.x = static_cast<uint16_t>(x);
   point.y = static_cast<uint16_t>(y);
 }
@@ -71,7 +71,7 @@ int32_t TakeNearestUnit(HostObjectRef* group, int32_t x, int32_t y) {
   uint32_t best = NearestUnitRange;
   int32_t found = 0, position = 0;
   for (int32_t i = 0; i < n; ++i) {
-    UnitInfo record;
+    HostUnitInfo record;
     GetUnitInfo(group, i, &record);
     uint32_t d = ApproxDistance(Difference(x, record.x), Difference(y, record.y));
     if (d < best) {
@@ -89,8 +89,8 @@ void GarrisonBuildings(HostObjectRef* buildings, int32_t limit, HostObjectRef* p
   CleanGroup(pool);
   int32_t n = GetTotalAmount0(buildings);
   for (int32_t i = 0; i < n; ++i) {
-    UnitInfo record;
-    BuildingInfo building;
+    HostUnitInfo record;
+    HostBuildingInfo building;
     GetUnitInfo(buildings, i, &record);
     GetUnitInfo2(record.unitIndex, &building);
     if (building.unitsInside < limit && building.unitsInside < building.capacity &&
@@ -116,9 +116,9 @@ void AttackTarget(HostObjectRef* attackers, HostObjectRef* target, HostNation na
     GetGrpCenter(target, &x, &y);
     SetCentre(AttackPoint, x, y);
   }
-  SetLightSpot(AttackPoint.AsZone(), LightSpotKind, LightSpotMode);
+  SetLightSpot(AsZone(AttackPoint), LightSpotKind, LightSpotMode);
   SelectUnits(attackers, 0);
-  HostBool attacked = Attack3(attackers, AttackPoint.AsZone(), nation, &AttackFlag);
+  HostBool attacked = Attack3(attackers, AsZone(AttackPoint), nation, &AttackFlag);
   if (!(attacked & 0xFF)) {
     SGP_MakeOneStepTo(nation, attackers, AttackPoint.x, AttackPoint.y, AttackStride,
                       AttackStepMode);
@@ -130,7 +130,7 @@ void AttackTarget(HostObjectRef* attackers, HostObjectRef* target, HostNation na
   NextSafeStep(cx, cy, RallyX, RallyY, cx, cy);
   AttackPoint.x = FromTopZoneUnits(cx);
   AttackPoint.y = FromTopZoneUnits(cy);
-  SelSendTo(nation, AttackPoint.AsZone(), rand() % 255, 0);
+  SelSendTo(nation, AsZone(AttackPoint), rand() % 255, 0);
 }
 
 int32_t MarchToZone(HostObjectRef* group, HostObjectRef* zone) {
@@ -140,12 +140,13 @@ int32_t MarchToZone(HostObjectRef* group, HostObjectRef* zone) {
   SetCentre(MarchPoint, x, y);
   MarchPoint.radiusWord = MarchRadiusWord;
   if (GetTotalAmount0(group) == 0) return 0;
-  if (GetUnitsAmount1(MarchPoint.AsZone(), group) != 0) return 0;  // arrived
+  if (GetUnitsAmount1(AsZone(MarchPoint), group) != 0) return 0;  // arrived
   int32_t cx, cy;
   GetGrpCenter(group, &cx, &cy);
   NextSafeStep(cx, cy, x, y, x, y);
-  SGP_MoveToPoint(MarchNation, group, static_cast<int32_t>(static_cast<uint32_t>(x) << 6),
-                  static_cast<int32_t>(static_cast<uint32_t>(y) << 6), MarchStride, 0, 0, 0);
+  SGP_MoveToPoint(
+      MarchNation, group, static_cast<int32_t>(static_cast<uint32_t>(x) * HOST_TOP_ZONE_UNIT),
+      static_cast<int32_t>(static_cast<uint32_t>(y) * HOST_TOP_ZONE_UNIT), MarchStride, 0, 0, 0);
   return WayScore < DangerousWay ? 1 : 0;
 }
 
@@ -171,7 +172,7 @@ bool CheckFullStrength(HostObjectRef* type) {
   if (GetTotalAmount1(type, Player) <= 0) return false;
   SelectUnitsType(type, Player, 0);
   SaveSelectedUnits(Player, &ScratchGroup, 0);
-  UnitInfo record;
+  HostUnitInfo record;
   GetUnitInfo(&ScratchGroup, 0, &record);
   return record.strength == record.fullStrength;
 }
@@ -181,7 +182,7 @@ void RepairBuildings(HostObjectRef* buildings, HostObjectRef* idle, HostObjectRe
   int32_t n = GetTotalAmount0(buildings);
   bool repairing = false;
   for (int32_t i = 0; i < n; ++i) {
-    UnitInfo record;
+    HostUnitInfo record;
     GetUnitInfo(buildings, i, &record);
     if (record.strength < record.fullStrength) {
       RemoveGroup(idle, crew);

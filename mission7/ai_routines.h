@@ -2,42 +2,9 @@
 // They keep no state of their own: everything they touch is in mission_state.h.
 #pragma once
 
-#include <stddef.h>
 #include <stdint.h>
 
 #include "mission_state.h"
-
-// The record GetUnitInfo fills for the unit at one position of a group. The module reads only
-// the named fields; the other bytes are the host's.
-struct UnitInfo {
-  uint16_t unitIndex;  // the host's number of the unit; 0 is no unit
-  uint8_t host2[2];
-  uint16_t strength;      // current
-  uint16_t fullStrength;  // a building below it is damaged
-  uint8_t host8[12];
-  int32_t x;  // map coordinates
-  int32_t y;
-  uint8_t host28[16];
-};
-
-// The record GetUnitInfo2 fills for a building; its two counts lie unaligned.
-#pragma pack(push, 1)
-struct BuildingInfo {
-  uint8_t host0[2];
-  int32_t unitsInside;
-  int32_t capacity;  // units the building can take
-  uint8_t host10[14];
-};
-#pragma pack(pop)
-
-static_assert(sizeof(UnitInfo) == 44, "unit record");
-static_assert(offsetof(UnitInfo, unitIndex) == 0 && offsetof(UnitInfo, strength) == 4 &&
-                  offsetof(UnitInfo, fullStrength) == 6 && offsetof(UnitInfo, x) == 20 &&
-                  offsetof(UnitInfo, y) == 24,
-              "unit record fields");
-static_assert(sizeof(BuildingInfo) == 24, "building record");
-static_assert(offsetof(BuildingInfo, unitsInside) == 2 && offsetof(BuildingInfo, capacity) == 6,
-              "building record fields");
 
 // (a + b + max(a, b)) / 2 over a = |dx|, b = |dy|, in unsigned 32-bit arithmetic.
 uint32_t ApproxDistance(int32_t dx, int32_t dy);

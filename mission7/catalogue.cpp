@@ -26,8 +26,6 @@ constexpr const char* CentreUpgrades[13] = {"CEN08SP", "KUZ20(SP)", "CEN26SP", "
                                             "CEN33SP", "CEN34SP",   "CEN35SP", "CEN60SP", "CEN57SP",
                                             "CEN61SP", "CEN62SP",   "CEN63SP"};
 
-constexpr HostWord FullUpgradeLevel = 0xFFFF;
-
 }  // namespace
 
 // ---- UpgradeRef ----------------------------------------------------------------------------
@@ -54,7 +52,7 @@ void UpgradeRef::GrantInitial(HostNation nation, int32_t level) {
 }
 
 void UpgradeRef::GrantInitial(HostNation nation) {
-  return ::InitialUpgradeNew(nation, &ref, FullUpgradeLevel);
+  return ::InitialUpgradeNew(nation, &ref, HOST_FULL_UPGRADE_LEVEL);
 }
 
 // ---- UnitEntry -----------------------------------------------------------------------------

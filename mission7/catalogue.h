@@ -11,8 +11,8 @@
 
 #include <stdint.h>
 
+#include "host_ai.h"
 #include "host_api.h"
-#include "host_mission7.h"
 
 #pragma pack(push, 1)
 
@@ -26,7 +26,7 @@ struct UpgradeRef {
   void SetEnableStatus(HostNation nation, int32_t state);
   // level reaches the host cut to 16 bits.
   void GrantInitial(HostNation nation, int32_t level);
-  void GrantInitial(HostNation nation);  // the upgrade's full level, 0xFFFF
+  void GrantInitial(HostNation nation);  // the upgrade's full level
 };
 
 constexpr int MaxEntryUpgrades = 40;

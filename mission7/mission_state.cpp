@@ -31,8 +31,8 @@ int32_t Difficulty;
 
 int32_t DangerTable[DangerTableSize];
 uint8_t DangerMap[DangerMapSize];
-PointRef AttackPoint;
-PointRef MarchPoint;
+HostPointRef AttackPoint;
+HostPointRef MarchPoint;
 HostObjectRef* TargetZone;
 int32_t WayScore;
 int32_t AttackFlag;

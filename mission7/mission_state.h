@@ -4,37 +4,23 @@
 // Nation 0 is the human player, nation 1 the computer opponent.
 #pragma once
 
-#include <stddef.h>
 #include <stdint.h>
 
 #include "catalogue.h"
+#include "host_ai.h"
 #include "host_api.h"
-#include "host_mission7.h"
 
 constexpr int MissionZones = 6;  // zone i belongs with producer group i; names count from 1
 constexpr int DangerTableSize = 256;
-constexpr int DangerMapSize = 1000;
+constexpr int DangerMapSize = HOST_MAX_TOP_ZONES;
 
-// A circle that the module builds itself and passes where the host takes a zone reference. It
-// has the size and place of a HostObjectRef; coordinates are cut to 16 bits when written.
-#pragma pack(push, 1)
-struct PointRef {
-  uint16_t x;  // centre, map coordinates
-  uint16_t y;
-  uint32_t radiusWord;  // PointTag plus the radius
+constexpr uint32_t AttackRadiusWord = HOST_POINT_TAG + 2000;  // 0x400007D0
+constexpr uint32_t MarchRadiusWord = HOST_POINT_TAG + 400;    // 0x40000190
 
-  HostObjectRef* AsZone() { return reinterpret_cast<HostObjectRef*>(this); }
-};
-#pragma pack(pop)
-
-constexpr uint32_t PointTag = 0x40000000;
-constexpr uint32_t AttackRadiusWord = PointTag + 2000;  // 0x400007D0
-constexpr uint32_t MarchRadiusWord = PointTag + 400;    // 0x40000190
-
-static_assert(sizeof(PointRef) == sizeof(HostObjectRef), "a point stands where a zone does");
-static_assert(offsetof(PointRef, x) == 0 && offsetof(PointRef, y) == 2 &&
-                  offsetof(PointRef, radiusWord) == 4,
-              "x, y, then the radius word");
+// A point record passed where the host takes a zone reference.
+inline HostObjectRef* AsZone(HostPointRef& point) {
+  return reinterpret_cast<HostObjectRef*>(&point);
+}
 
 // The three rosters that the module builds at load, before OnInit (mission_state.cpp).
 extern NationRosterUS RosterUS;
@@ -64,8 +50,8 @@ extern int32_t Difficulty;  // saved; GetDiff(0) from the start step, 0 until th
 // Not saved: OnInit or the tick set them again.
 extern int32_t DangerTable[DangerTableSize];  // 10, then zeros
 extern uint8_t DangerMap[DangerMapSize];      // the host's, filled by CreateDangerMap
-extern PointRef AttackPoint;                  // radius 2000 once the start step ran
-extern PointRef MarchPoint;                   // radius 400
+extern HostPointRef AttackPoint;              // radius 2000 once the start step ran
+extern HostPointRef MarchPoint;               // radius 400
 extern HostObjectRef* TargetZone;             // one of Zones, or null for none
 extern int32_t WayScore;                      // written by FindNextZoneOnTheSafeWay
 extern int32_t AttackFlag;                    // written by Attack3

@@ -16,10 +16,9 @@ constexpr int32_t OpeningTimer = 30, MarchTimer = 5;
 constexpr int32_t PoolLow = 15;  // below this the zone armies join the garrison pool
 constexpr int32_t DangerRings = 10;
 
-// The host has six resource kinds, numbered 0 to 5; which goods they are lies in the host's
-// data. The player starts with base - perLevel * Difficulty of each, set in this order; kind 3
-// starts with more than the others.
-constexpr int32_t ResourceKinds = 6;
+// The player starts with base - perLevel * Difficulty of each of the host's resource kinds, set
+// in this order; kind 3 starts with more than the others.
+constexpr int32_t ResourceKinds = HOST_RESOURCE_KINDS;
 struct ResourceStart {
   int32_t kind, base, perLevel;
 };

@@ -244,7 +244,7 @@ struct MissionEvent {
 const char* EventWord(MissionEvent::Kind kind);
 
 // The largest variable that a module can register to be saved with the game, in bytes.
-constexpr std::int32_t MaxVariableSize = 4096;
+constexpr std::int32_t MaxVariableSize = HOST_MAX_VARIABLE_SIZE;
 
 // What a run showed and decided, kept as it happens: counts, the first outcome and the distinct
 // keys shown, never a list that grows with the length of the game.
@@ -562,6 +562,9 @@ class HostCall {
 // A whole registration by name: the transcript line, the null check, and ref filled for the
 // object of that kind and name, or as missing.
 void RegisterByName(const char* function, RefKind kind, HostObjectRef* ref, const char* name);
+// A whole EnableUnit or SetUnitEnableState, which differ only in their name.
+void EnableUnitType(const char* function, HostNation nation, HostObjectRef* type,
+                    std::int32_t state);
 
 // Text from a file or from a module as one printable line: a newline, a tab, a carriage return
 // and a backslash as \n, \t, \r, \\, and every other byte outside printable ASCII (an escape,

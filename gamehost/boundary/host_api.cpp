@@ -47,11 +47,7 @@ HOSTFN void HOSTCALL RegisterVar(void* address, int32_t size) {
 }
 
 HOSTFN void HOSTCALL EnableUnit(HostNation nation, HostObjectRef* type, int32_t state) {
-  HostCall call("EnableUnit");
-  call.Int(nation).Ref(type).Int(state);
-  Host& h = call.host();
-  int t = h.UnitTypeOf(type);
-  if (t >= 0) h.world.EnableUnitType(nation, t, state != 0);
+  gamehost::EnableUnitType("EnableUnit", nation, type, state);
 }
 
 HOSTFN void HOSTCALL DisableUpgrade(HostNation nation, HostObjectRef* upgrade) {
@@ -155,3 +151,12 @@ HOSTFN void HOSTCALL LooseGame(void) {
 }
 
 }  // extern "C"
+
+void gamehost::EnableUnitType(const char* function, HostNation nation, HostObjectRef* type,
+                              std::int32_t state) {
+  HostCall call(function, std::strlen(function));
+  call.Int(nation).Ref(type).Int(state);
+  Host& h = call.host();
+  int t = h.UnitTypeOf(type);
+  if (t >= 0) h.world.EnableUnitType(nation, t, state != 0);
+}

@@ -1,11 +1,11 @@
 // What the host writes into a module's 8-byte HostObjectRef, and how it reads one back.
 //
 // Layout of a reference the host filled: bytes 0-3 an index (little-endian), bytes 4-7 a tag
-// 0x7E0000kk naming the kind. A module may instead pass a point record of its own making where
-// a zone is expected: x in bytes 0-1, y in bytes 2-3 (unsigned 16-bit), and 0x40000000 plus the
-// radius in bytes 4-7.
+// 0x7E0000kk naming the kind. A module may instead pass a HostPointRef (host_api.h) where a zone
+// is expected.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -21,7 +21,7 @@ enum class RefKind : std::uint32_t {
   Upgrade = 0x7E000004,
   Formation = 0x7E000005,
   Missing = 0x7E0000FF,  // a name the map or game data lacks: index into Host::missing
-  Point = 0x40000000,
+  Point = HOST_POINT_TAG,
 };
 
 struct RefValue {
@@ -52,11 +52,12 @@ inline RefValue ReadRef(const HostObjectRef* ref) {
   RefValue v;
   if (!ref) return v;
   std::uint32_t tag = LoadLe32(ref->bytes + 4);
-  if ((tag & 0xFFFF0000u) == static_cast<std::uint32_t>(RefKind::Point)) {
+  if ((tag & ~HOST_POINT_MAX_RADIUS) == HOST_POINT_TAG) {
+    constexpr std::size_t x = offsetof(HostPointRef, x), y = offsetof(HostPointRef, y);
     v.kind = RefKind::Point;
-    v.x = ref->bytes[0] | ref->bytes[1] << 8;
-    v.y = ref->bytes[2] | ref->bytes[3] << 8;
-    v.radius = static_cast<std::int32_t>(tag & 0xFFFFu);
+    v.x = ref->bytes[x] | ref->bytes[x + 1] << 8;
+    v.y = ref->bytes[y] | ref->bytes[y + 1] << 8;
+    v.radius = static_cast<std::int32_t>(tag & HOST_POINT_MAX_RADIUS);
     return v;
   }
   switch (static_cast<RefKind>(tag)) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "game/save_game.h"
-#include "host_mission7.h"
+#include "host_ai.h"
 #include "module_harness.h"
 #include "subprocess.h"
 

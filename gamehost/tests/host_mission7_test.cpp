@@ -1,6 +1,6 @@
-// The host functions of module/host_mission7.h, which mission7's opponent calls, driven directly
+// The host functions of module/host_ai.h, which mission7's opponent calls, driven directly
 // over a small world: what each reports and what each does to the world as it is stepped.
-#include "host_mission7.h"
+#include "host_ai.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "boundary/host.h"
 #include "game/save_game.h"
 #include "game/scenario.h"
+#include "point_record.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ using gamehost::FillRef;
 using gamehost::RefKind;
 using gamehost::Unit;
 using gamehost::UnitId;
+using gamehost::testing::PointRecord;
 
 class MissionHost : public ::testing::Test {
  protected:
@@ -64,17 +66,6 @@ class MissionHost : public ::testing::Test {
     return world().AddUnit(u, group ? Index(group) : -1);
   }
   const Unit& U(UnitId id) const { return *host_.world.FindUnit(id); }
-
-  // A point record as the module builds it.
-  static HostObjectRef Point(int x, int y, int radius) {
-    HostObjectRef p;
-    p.bytes[0] = static_cast<unsigned char>(x);
-    p.bytes[1] = static_cast<unsigned char>(x >> 8);
-    p.bytes[2] = static_cast<unsigned char>(y);
-    p.bytes[3] = static_cast<unsigned char>(y >> 8);
-    gamehost::StoreLe32(p.bytes + 4, 0x40000000u + static_cast<std::uint32_t>(radius));
-    return p;
-  }
 
   void Steps(int n) {
     for (int i = 0; i < n; ++i) world().Step();
@@ -194,11 +185,9 @@ TEST_F(MissionHost, TimerWithAPeriodPastTheLargestTimeDoesNotRunOut) {
 TEST_F(MissionHost, UnitsGoIntoBuildingsWithRoomAndComeOutWhenItFalls) {
   UnitId fort = AddBuilding(1, 1000, 1000, 2);
   UnitId a = Add(1, 1000, 1100), b = Add(1, 1000, 900), c = Add(1, 900, 1000);
-  unsigned char record[24];
-  GetUnitInfo2(static_cast<HostWord>(fort), record);
-  std::int32_t inside, capacity;
-  std::memcpy(&inside, record + 2, 4);
-  std::memcpy(&capacity, record + 6, 4);
+  HostBuildingInfo record;
+  GetUnitInfo2(static_cast<HostWord>(fort), &record);
+  std::int32_t inside = record.unitsInside, capacity = record.capacity;  // unaligned: copied
   EXPECT_EQ(inside, 0);
   EXPECT_EQ(capacity, 2);
   for (UnitId u : {a, b, c}) InviteUnitIntoBuilding(static_cast<HostWord>(fort), u, 0);
@@ -206,16 +195,16 @@ TEST_F(MissionHost, UnitsGoIntoBuildingsWithRoomAndComeOutWhenItFalls) {
   EXPECT_EQ(U(a).inside, fort);
   EXPECT_EQ(U(b).inside, fort);
   EXPECT_EQ(U(c).inside, 0) << "the third finds the fort full";
-  GetUnitInfo2(static_cast<HostWord>(fort), record);
-  std::memcpy(&inside, record + 2, 4);
+  GetUnitInfo2(static_cast<HostWord>(fort), &record);
+  inside = record.unitsInside;
   EXPECT_EQ(inside, 2);
   EXPECT_EQ(U(fort).attack + U(fort).occupantAttack, 5 + 2 * 10) << "the garrison fires with it";
 
   world().Kill(fort);
   EXPECT_EQ(U(a).inside, 0);
   EXPECT_TRUE(U(a).alive);
-  GetUnitInfo2(static_cast<HostWord>(c), record);  // no building: room for none
-  std::memcpy(&capacity, record + 6, 4);
+  GetUnitInfo2(static_cast<HostWord>(c), &record);  // no building: room for none
+  capacity = record.capacity;
   EXPECT_EQ(capacity, 0);
 }
 
@@ -258,6 +247,37 @@ TEST_F(MissionHost, CrewRepairsADamagedBuildingUpToFullStrength) {
   EXPECT_EQ(U(fort).strength, 100);
 }
 
+// ---- Unit types per nation --------------------------------------------------------------------
+
+// EnableUnit, which every module has, and the opponent's SetUnitEnableState are one rule.
+TEST_F(MissionHost, BothWaysOfEnablingAUnitTypeLockAndUnlockIt) {
+  const struct {
+    const char* name;
+    void (*enable)(HostNation, HostObjectRef*, int32_t);
+    HostNation nation;
+  } ways[] = {{"EnableUnit", EnableUnit, 1}, {"SetUnitEnableState", SetUnitEnableState, 2}};
+  HostObjectRef type, unfilled{};
+  RegisterUnitType(&type, "EngKri(EN)");
+  const int t = host_.UnitTypeOf(&type);
+  std::size_t states = 0;
+  for (const auto& way : ways) {
+    host_.transcript.Clear();
+    const std::string n = std::to_string(way.nation);
+    way.enable(way.nation, &type, 0);
+    EXPECT_EQ(world().typeEnabled.at({way.nation, t}), 0) << way.name;
+    way.enable(way.nation, &type, 7);
+    EXPECT_EQ(world().typeEnabled.at({way.nation, t}), 1) << way.name << ": nonzero enables";
+    way.enable(0, &unfilled, 0);
+    EXPECT_EQ(world().typeEnabled.size(), ++states) << way.name << ": an unfilled reference";
+    EXPECT_EQ(host_.transcript.lines(),
+              (std::vector<std::string>{
+                  "load " + std::string(way.name) + "(" + n + ", type \"EngKri(EN)\", 0)",
+                  "load " + std::string(way.name) + "(" + n + ", type \"EngKri(EN)\", 7)",
+                  "load " + std::string(way.name) + "(0, ref ?, 0)",
+              }));
+  }
+}
+
 // ---- Production -------------------------------------------------------------------------------
 
 TEST_F(MissionHost, ProducerGroupMakesOneUnitPerPeriodBesideItself) {
@@ -293,24 +313,16 @@ TEST_F(MissionHost, UnitRecordCarriesIndexStrengthsAndPosition) {
   Add(0, 1, 1, g);
   UnitId id = Add(0, 12345, 678, g, 250);
   world().SetStrength(id, 80);
-  unsigned char record[44];
-  std::memset(record, 0xAA, sizeof record);
-  GetUnitInfo(g, 1, record);
-  std::uint16_t index, strength, full;
-  std::int32_t x, y;
-  std::memcpy(&index, record, 2);
-  std::memcpy(&strength, record + 4, 2);
-  std::memcpy(&full, record + 6, 2);
-  std::memcpy(&x, record + 20, 4);
-  std::memcpy(&y, record + 24, 4);
-  EXPECT_EQ(index, id);
-  EXPECT_EQ(strength, 80);
-  EXPECT_EQ(full, 250);
-  EXPECT_EQ(x, 12345);
-  EXPECT_EQ(y, 678);
-  GetUnitInfo(g, 2, record);  // past the end: no unit
-  std::memcpy(&index, record, 2);
-  EXPECT_EQ(index, 0);
+  HostUnitInfo record;
+  std::memset(&record, 0xAA, sizeof record);
+  GetUnitInfo(g, 1, &record);
+  EXPECT_EQ(record.unitIndex, id);
+  EXPECT_EQ(record.strength, 80);
+  EXPECT_EQ(record.fullStrength, 250);
+  EXPECT_EQ(record.x, 12345);
+  EXPECT_EQ(record.y, 678);
+  GetUnitInfo(g, 2, &record);  // past the end: no unit
+  EXPECT_EQ(record.unitIndex, 0);
 }
 
 TEST_F(MissionHost, RemovingMovesUnitsBetweenGroups) {
@@ -341,7 +353,7 @@ TEST_F(MissionHost, CentresCountsAndNations) {
   EXPECT_EQ(x, 0) << "an empty group has its centre at the origin";
   EXPECT_EQ(GetUnitsByNation(g, 1), 2);
   EXPECT_EQ(GetUnitsByNation(g, 0), 1);
-  HostObjectRef near = Point(200, 300, 150);
+  HostObjectRef near = PointRecord(200, 300, 150);
   EXPECT_EQ(GetUnitsAmount1(&near, g), 2);
   world().AddZone({"Z1", 2000, 1900, 100});
   HostObjectRef zone;
@@ -367,7 +379,7 @@ TEST_F(MissionHost, AttackIsOrderedWhenTheCircleHoldsEnemiesAndFlagsWhenOutnumbe
     Add(0, 100, 100, attackers);  // another nation's unit in the group takes no order
     for (int i = 0; i < c.enemies; ++i) Add(0, 5000, 5000);
     Add(1, 5000, 5000);  // the attackers' own side is no target
-    HostObjectRef point = Point(5000, 5000, 500);
+    HostObjectRef point = PointRecord(5000, 5000, 500);
     int32_t flag = -1;
     EXPECT_EQ(Attack3(attackers, &point, 1, &flag), c.result) << c.enemies;
     EXPECT_EQ(flag, c.flag) << c.enemies;
@@ -401,7 +413,7 @@ TEST_F(MissionHost, SelectionsArePerNationAndSendTheSelectedUnits) {
   EXPECT_EQ(world().Selection(1), std::vector<UnitId>{o});
   SelectUnits(mixed, 0);
   EXPECT_EQ(world().Selection(0), std::vector<UnitId>{p});
-  HostObjectRef point = Point(700, 800, 100);
+  HostObjectRef point = PointRecord(700, 800, 100);
   SelSendTo(1, &point, 17, 0);
   EXPECT_TRUE(U(o).hasOrder);
   EXPECT_EQ(U(o).orderX, 700);

@@ -12,10 +12,13 @@
 
 #include "boundary/host.h"
 #include "game/scenario.h"
-#include "host_mission7.h"
+#include "host_ai.h"
+#include "point_record.h"
 
 namespace gamehost {
 namespace {
+
+using testing::PointRecord;
 
 class WorldRules : public ::testing::Test {
  public:
@@ -61,15 +64,6 @@ class WorldRules : public ::testing::Test {
     u.building = true;
     u.capacity = 5;
     return world().AddUnit(u, group ? Index(group) : -1);
-  }
-  static HostObjectRef Point(int x, int y, int radius) {
-    HostObjectRef p;
-    p.bytes[0] = static_cast<unsigned char>(x);
-    p.bytes[1] = static_cast<unsigned char>(x >> 8);
-    p.bytes[2] = static_cast<unsigned char>(y);
-    p.bytes[3] = static_cast<unsigned char>(y >> 8);
-    StoreLe32(p.bytes + 4, 0x40000000u + static_cast<std::uint32_t>(radius));
-    return p;
   }
 
   Host host_;
@@ -137,14 +131,14 @@ TEST_F(WorldRules, EveryWayToOrderAUnitKeepsTheOneRule) {
       {"Attack3",
        [](WorldRules& t, HostObjectRef* g, int) {
          t.Add(0, 4000, 4000);
-         HostObjectRef p = Point(4000, 4000, 100);
+         HostObjectRef p = PointRecord(4000, 4000, 100);
          int32_t flag = 0;
          EXPECT_EQ(Attack3(g, &p, 1, &flag), 1);
        }},
       {"SelSendTo",
        [](WorldRules& t, HostObjectRef* g, int) {
          SelectUnits(g, 0);
-         HostObjectRef p = Point(4000, 4000, 100);
+         HostObjectRef p = PointRecord(4000, 4000, 100);
          SelSendTo(1, &p, 0, 0);
          EXPECT_FALSE(t.world().Selection(1).empty());
        }},
@@ -274,7 +268,7 @@ TEST_F(WorldRules, ACreatedUnitStandsOnTheMap) {
 
 TEST_F(WorldRules, AZoneOrAPointRecordIsACircleAndNothingElseIs) {
   world().AddZone({"Z1", 2000, 3000, 150});
-  HostObjectRef zone, group, point = Point(700, 65535, 400), none{};
+  HostObjectRef zone, group, point = PointRecord(700, 65535, 400), none{};
   FillRef(&zone, RefKind::Zone, 0);
   FillRef(&group, RefKind::Group, 0);
   ASSERT_TRUE(host_.CircleOf(&zone));
@@ -290,7 +284,7 @@ TEST_F(WorldRules, AZoneOrAPointRecordIsACircleAndNothingElseIs) {
   EXPECT_FALSE(host_.CircleOf(nullptr));
 
   // A unit on the rim is inside; every count over the same circle agrees, zone or point.
-  HostObjectRef same = Point(2000, 3000, 150), type;
+  HostObjectRef same = PointRecord(2000, 3000, 150), type;
   RegisterUnitType(&type, "Foot");
   HostObjectRef* g = Group();
   for (const auto& [x, y] : {std::pair{2000, 3150}, {2106, 3106}, {2107, 3107}, {2000, 3000}}) {

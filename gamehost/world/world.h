@@ -34,6 +34,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "host_ai.h"
 #include "world/battlefield.h"
 #include "world/top_zones.h"
 #include "world/unit.h"
@@ -49,7 +51,7 @@
 namespace gamehost {
 
 // Map coordinates run from 0 to MaxCoordinate: the modules' point records hold 16 bits.
-constexpr std::int32_t MaxCoordinate = 65535;
+constexpr std::int32_t MaxCoordinate = std::numeric_limits<decltype(HostPointRef::x)>::max();
 
 // In a nation argument: units of every nation.
 constexpr std::int32_t AnyNation = -1;
@@ -88,7 +90,7 @@ struct HostTimer {
   std::int32_t end = 0;
 };
 
-// An upgrade that a nation starts with, at a level (0xFFFF: the upgrade's full level).
+// An upgrade that a nation starts with, at a level (HOST_FULL_UPGRADE_LEVEL: its full level).
 struct GrantedUpgrade {
   std::int32_t nation = 0;
   std::int32_t upgrade = -1;  // index into the world's upgrades
@@ -129,8 +131,8 @@ inline TopZoneGrid TopZonesOf(const Rules& rules) {
   return {rules.topZoneSize, rules.mapWidth, rules.mapHeight};
 }
 
-constexpr std::int32_t MaxTopZones = 1000;  // a module's danger map holds one byte per top zone
-constexpr std::int32_t MaxProducedAtOnce = 100;
+constexpr std::int32_t MaxTopZones = HOST_MAX_TOP_ZONES;
+constexpr std::int32_t MaxProducedAtOnce = HOST_MAX_PRODUCED;
 
 // Everything the world plays from, as a scenario sets it up and a saved game holds it. The world
 // keeps its own copy private, so that its caches hold; World::Restore takes a whole one.

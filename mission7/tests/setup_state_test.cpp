@@ -91,7 +91,7 @@ TEST_F(Mission7State, OnInitLeavesTheStateOfTheTickAlone) {
 }
 
 TEST(PointRef, IsTheHostsPointRecord) {
-  PointRef p;
+  HostPointRef p;
   p.x = static_cast<uint16_t>(70000);  // cut to 16 bits, as the module writes coordinates
   p.y = 500;
   p.radiusWord = AttackRadiusWord;
@@ -99,7 +99,7 @@ TEST(PointRef, IsTheHostsPointRecord) {
   std::memcpy(bytes, &p, sizeof bytes);
   const unsigned char expected[8] = {0x70, 0x11, 0xF4, 0x01, 0xD0, 0x07, 0x00, 0x40};
   EXPECT_EQ(std::memcmp(bytes, expected, 8), 0);
-  gamehost::RefValue v = gamehost::ReadRef(p.AsZone());
+  gamehost::RefValue v = gamehost::ReadRef(AsZone(p));
   EXPECT_EQ(v.kind, gamehost::RefKind::Point);
   EXPECT_EQ(v.x, 70000 - 65536);
   EXPECT_EQ(v.y, 500);

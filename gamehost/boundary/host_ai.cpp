@@ -1,10 +1,10 @@
-// The scripting functions of module/host_mission7.h, over the world of world.h. Each reads the
+// The scripting functions of module/host_ai.h, over the world of world.h. Each reads the
 // module's arguments, asks the world, and writes the call's transcript line; what the host does
 // is told in the header, and the rules themselves live in the world.
 //
 // Out-parameters the host writes (centres, flags, scores) show as the call's result in the
 // transcript; buffers the module hands over show by their address ordinal ("@N").
-#include "host_mission7.h"
+#include "host_ai.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,14 +24,6 @@ using gamehost::Unit;
 using gamehost::UnitId;
 
 namespace {
-
-constexpr std::size_t UnitInfoSize = 44;
-constexpr std::size_t BuildingInfoSize = 24;
-
-void StoreLe16(unsigned char* b, std::uint32_t v) {
-  b[0] = static_cast<unsigned char>(v);
-  b[1] = static_cast<unsigned char>(v >> 8);
-}
 
 std::string Pair(std::int32_t x, std::int32_t y) {
   return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
@@ -69,11 +61,7 @@ HOSTFN void HOSTCALL RegisterFormation(HostObjectRef* formation, const char* nam
 // ---- Unit types and upgrades per nation -------------------------------------------------------
 
 HOSTFN void HOSTCALL SetUnitEnableState(HostNation nation, HostObjectRef* type, int32_t state) {
-  HostCall call("SetUnitEnableState");
-  call.Int(nation).Ref(type).Int(state);
-  Host& h = call.host();
-  int t = h.UnitTypeOf(type);
-  if (t >= 0) h.world.EnableUnitType(nation, t, state != 0);
+  gamehost::EnableUnitType("SetUnitEnableState", nation, type, state);
 }
 
 HOSTFN void HOSTCALL SetUpgradeEnableStatus(HostNation nation, HostObjectRef* upgrade,
@@ -231,28 +219,29 @@ HOSTFN void HOSTCALL GetUnitInfo(HostObjectRef* group, int32_t position, void* i
   HostCall call("GetUnitInfo");
   call.Ref(group).Int(position).NewRef(info);
   Host& h = call.host();
-  unsigned char* record = static_cast<unsigned char*>(info);
-  std::memset(record, 0, UnitInfoSize);
+  HostUnitInfo record{};
   int g = h.GroupOf(group);
-  const Unit* u = g < 0 ? nullptr : h.world.UnitAt(g, position);
-  if (!u) return;
-  StoreLe16(record + 0, static_cast<std::uint32_t>(u->id));
-  StoreLe16(record + 4, static_cast<std::uint32_t>(std::clamp(u->strength, 0, 65535)));
-  StoreLe16(record + 6, static_cast<std::uint32_t>(std::clamp(u->fullStrength, 0, 65535)));
-  gamehost::StoreLe32(record + 20, static_cast<std::uint32_t>(u->x));
-  gamehost::StoreLe32(record + 24, static_cast<std::uint32_t>(u->y));
+  if (const Unit* u = g < 0 ? nullptr : h.world.UnitAt(g, position)) {
+    record.unitIndex = static_cast<std::uint16_t>(u->id);
+    record.strength = static_cast<std::uint16_t>(std::clamp(u->strength, 0, 0xFFFF));
+    record.fullStrength = static_cast<std::uint16_t>(std::clamp(u->fullStrength, 0, 0xFFFF));
+    record.x = u->x;
+    record.y = u->y;
+  }
+  std::memcpy(info, &record, sizeof record);
 }
 
 HOSTFN void HOSTCALL GetUnitInfo2(HostWord unit, void* info) {
   HostCall call("GetUnitInfo2");
   call.Int(unit).NewRef(info);
   Host& h = call.host();
-  unsigned char* record = static_cast<unsigned char*>(info);
-  std::memset(record, 0, BuildingInfoSize);
+  HostBuildingInfo record{};
   const Unit* u = h.world.FindUnit(unit);
-  if (!u || !u->alive || !u->building) return;
-  gamehost::StoreLe32(record + 2, static_cast<std::uint32_t>(u->occupants));
-  gamehost::StoreLe32(record + 6, static_cast<std::uint32_t>(u->capacity));
+  if (u && u->alive && u->building) {
+    record.unitsInside = u->occupants;
+    record.capacity = u->capacity;
+  }
+  std::memcpy(info, &record, sizeof record);
 }
 
 HOSTFN void HOSTCALL RemoveUnitFromGroup(HostObjectRef* group, int32_t position) {
@@ -354,7 +343,8 @@ HOSTFN void HOSTCALL GetTopZoneCoor(int32_t zone, int32_t* x, int32_t* y) {
   HostCall call("GetTopZoneCoor");
   call.Int(zone);
   Point c;
-  if (call.host().world.TopZoneCentre(zone, c.x, c.y)) c = {c.x / 64, c.y / 64};
+  if (call.host().world.TopZoneCentre(zone, c.x, c.y))
+    c = {c.x / HOST_TOP_ZONE_UNIT, c.y / HOST_TOP_ZONE_UNIT};
   WritePoint(call, c, x, y);
 }
 
