@@ -264,11 +264,11 @@ TEST_F(MissionHost, BothWaysOfEnablingAUnitTypeLockAndUnlockIt) {
     host_.transcript.Clear();
     const std::string n = std::to_string(way.nation);
     way.enable(way.nation, &type, 0);
-    EXPECT_EQ(world().typeEnabled.at({way.nation, t}), 0) << way.name;
+    EXPECT_EQ(world().typeEnabled().at({way.nation, t}), 0) << way.name;
     way.enable(way.nation, &type, 7);
-    EXPECT_EQ(world().typeEnabled.at({way.nation, t}), 1) << way.name << ": nonzero enables";
+    EXPECT_EQ(world().typeEnabled().at({way.nation, t}), 1) << way.name << ": nonzero enables";
     way.enable(0, &unfilled, 0);
-    EXPECT_EQ(world().typeEnabled.size(), ++states) << way.name << ": an unfilled reference";
+    EXPECT_EQ(world().typeEnabled().size(), ++states) << way.name << ": an unfilled reference";
     EXPECT_EQ(host_.transcript.lines(),
               (std::vector<std::string>{
                   "load " + std::string(way.name) + "(" + n + ", type \"EngKri(EN)\", 0)",
