@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "boundary/escape.h"
 #include "cli/check_saves.h"
 #include "cli/compare.h"
 #include "cli/course.h"

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "boundary/host.h"
+#include "boundary/escape.h"
 #include "world/world_fields.h"
 
 namespace gamehost {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "boundary/host_call.h"
 #include "game/crash_guard.h"
 
 namespace gamehost {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/host.h"
+#include "boundary/host_call.h"
 #include "game/scenario.h"
 #include "host_mission7.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle_map.h"
+#include "boundary/escape.h"
 #include "game/save_game.h"
 #include "game/scenario.h"
 #include "module_harness.h"
