@@ -24,6 +24,7 @@
 #include "game/output_file.h"
 #include "game/save_game.h"
 #include "game/session.h"
+#include "world/timeline_event.h"
 
 namespace gamehost {
 

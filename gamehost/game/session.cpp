@@ -4,6 +4,7 @@
 
 #include "boundary/host_call.h"
 #include "game/crash_guard.h"
+#include "world/timeline_event.h"
 
 namespace gamehost {
 

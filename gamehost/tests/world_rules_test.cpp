@@ -13,6 +13,7 @@
 #include "boundary/host_call.h"
 #include "game/scenario.h"
 #include "host_mission7.h"
+#include "world/timeline_event.h"
 
 namespace gamehost {
 namespace {

@@ -13,6 +13,7 @@
 #include "game/save_game.h"
 #include "game/scenario.h"
 #include "module_harness.h"
+#include "world/unit_placement.h"
 
 namespace {
 
