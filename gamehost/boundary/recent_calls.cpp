@@ -8,6 +8,7 @@
 
 namespace gamehost {
 
+// The ring stands in the call state of host_call.h, beside what every call updates.
 const RecentCall* RecentCalls(std::size_t& next) {
   next = detail::calls.recentNext;
   return detail::calls.recent;

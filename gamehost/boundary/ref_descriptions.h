@@ -25,7 +25,7 @@ struct RegisteredVariable {
   std::int32_t size;
 };
 
-// "group", "zone", "unit type", "upgrade", "formation", or "object" for any other kind.
+// The word for a kind, as descriptions of missing names and the host's warnings write it.
 const char* KindWord(RefKind kind);
 
 // The descriptions made so far, kept for the next call that names the same object, and the
