@@ -12,6 +12,7 @@
 #include "game/scenario.h"
 #include "game/session.h"
 #include "play_default.h"
+#include "world/unit_placement.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "boundary/host.h"
+#include "boundary/host_call.h"
 
 using gamehost::Circle;
 using gamehost::FillRef;

@@ -1,7 +1,8 @@
 // The scripting functions that the battle modules use, over the world of world.h.
 #include <cstring>
 
-#include "boundary/host.h"
+#include "boundary/escape.h"
+#include "boundary/host_call.h"
 
 using gamehost::Host;
 using gamehost::HostCall;

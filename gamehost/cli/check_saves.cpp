@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "boundary/crt_rand.h"
+#include "boundary/host_call.h"
 #include "game/save_game.h"
 
 #if defined(_WIN32)

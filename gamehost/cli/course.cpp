@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "boundary/escape.h"
 #include "cli/picture.h"
 #include "cli/timeline.h"
 #include "game/output_file.h"

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "boundary/escape.h"
 #include "cli/check_saves.h"
 #include "cli/compare.h"
 #include "cli/course.h"
@@ -23,6 +24,7 @@
 #include "game/output_file.h"
 #include "game/save_game.h"
 #include "game/session.h"
+#include "world/timeline_event.h"
 
 namespace gamehost {
 

@@ -7,6 +7,7 @@
 
 #include "fuzz_checks.h"
 #include "game/scenario.h"
+#include "world/timeline_event.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "boundary/host.h"
+#include "boundary/host_call.h"
+#include "boundary/recent_calls.h"
 
 #if defined(_WIN32)
 #include <io.h>

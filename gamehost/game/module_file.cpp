@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "boundary/host.h"
+#include "boundary/escape.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,6 +1,7 @@
 #include "game/module_library.h"
 
-#include "boundary/host.h"
+#include "boundary/escape.h"
+#include "boundary/host_call.h"
 #include "game/module_file.h"
 
 #if defined(_WIN32)

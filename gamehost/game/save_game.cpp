@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boundary/crt_rand.h"
+#include "boundary/escape.h"
 #include "boundary/host.h"
 #include "game/output_file.h"
 #include "world/world_fields.h"

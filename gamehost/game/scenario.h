@@ -6,31 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "world/timeline_event.h"
+#include "world/unit_placement.h"
 #include "world/world.h"
 
 namespace gamehost {
-
-// Units laid out in rows of `columns`, `spacing` apart, from the position of `unit`, each a copy of
-// it. A building never moves and holds up to `capacity` units.
-struct UnitBatch {
-  std::string type;
-  std::int32_t count = 1;
-  std::int32_t columns = 10;
-  std::int32_t spacing = 20;
-  Unit unit;
-};
-
-struct TimelineEvent {
-  enum class Action { SetTrigger, Order, Remove, Add, Stop };
-  Action action = Action::Stop;
-  std::int64_t tick = 0;  // applied at the start of this tick, before the module's call
-  std::string group;
-  std::int32_t trigger = 0, value = 1;
-  std::string zone;  // an order's destination, or empty for (x, y)
-  std::int32_t x = 0, y = 0;
-  std::int32_t count = 0;        // units removed
-  std::vector<UnitBatch> units;  // added
-};
 
 // [expect]: what a run of the scenario must show. Checked by `gamehost run` and `gamehost test`.
 struct Expectation {
@@ -57,12 +37,6 @@ struct Scenario {
 bool ParseScenario(std::string_view text, const std::string& sourceName, Scenario& scenario,
                    std::string& error);
 bool LoadScenarioFile(const std::string& path, Scenario& scenario, std::string& error);
-
-// Adds the batch's units to the world (into group, or none for -1).
-void PlaceUnits(World& world, const UnitBatch& batch, std::int32_t nation, int group);
-
-// Applies one timeline event to the world; false for a stop.
-bool ApplyEvent(World& world, const TimelineEvent& event);
 
 // Scenarios built into the host: the default one of each module, by module name.
 const char* EmbeddedScenario(const std::string& moduleName);

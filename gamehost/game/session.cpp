@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "boundary/host_call.h"
 #include "game/crash_guard.h"
+#include "world/timeline_event.h"
 
 namespace gamehost {
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "boundary/host.h"
+#include "boundary/host_call.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t);

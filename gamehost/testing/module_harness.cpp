@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "world/unit_placement.h"
+
 namespace gamehost::testing {
 
 ModuleHarness::ModuleHarness(const std::string& modulePath, const std::string& scenarioToml) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/host.h"
+#include "boundary/host_call.h"
 #include "game/save_game.h"
 #include "game/scenario.h"
 #include "point_record.h"

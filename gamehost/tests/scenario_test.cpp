@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "world/timeline_event.h"
 #include "world/world_fields.h"
 
 namespace gamehost {

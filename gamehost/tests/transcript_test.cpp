@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "boundary/host.h"
+#include "boundary/host_call.h"
 #include "module_harness.h"
 #include "subprocess.h"
 

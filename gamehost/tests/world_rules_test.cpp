@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "boundary/host.h"
+#include "boundary/host_call.h"
 #include "game/scenario.h"
 #include "host_ai.h"
 #include "point_record.h"
+#include "world/timeline_event.h"
 
 namespace gamehost {
 namespace {

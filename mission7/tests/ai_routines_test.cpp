@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/host.h"
+#include "boundary/host_call.h"
 #include "module_frame.h"
 
 namespace {

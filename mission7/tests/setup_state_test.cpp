@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/host.h"
+#include "boundary/host_call.h"
 #include "mission_state.h"
 #include "module_frame.h"
 

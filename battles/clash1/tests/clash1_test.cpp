@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "battle_map.h"
+#include "boundary/escape.h"
 #include "game/save_game.h"
 #include "game/scenario.h"
 #include "module_harness.h"
+#include "world/unit_placement.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle_map.h"
+#include "boundary/escape.h"
 #include "module_harness.h"
 
 namespace {
