@@ -6,6 +6,7 @@
 
 #include "cli/runner.h"
 #include "cli/suite.h"
+#include "cli/sweep.h"
 #include "game/exit_code.h"
 
 namespace {
@@ -16,6 +17,9 @@ against it, and tells what the mission showed and decided.
 
   gamehost run MODULE [options]            play one scenario (gamehost run --help)
   gamehost test MODULE SCENARIO|FOLDER...  play scenarios and check their [expect]
+  gamehost sweep MODULE SCENARIO --vary KEY=VALUES...
+                                           play a scenario across seeds, difficulties,
+                                           rules and army sizes, and count the outcomes
   gamehost --version                       say which gamehost this is
 
 MODULE is the path of a module file (clash5.so, or clash5.dll on Windows); a bare
@@ -81,6 +85,33 @@ summary line. A crash or a hang is one row; the suite goes on.
                        belongs to share i mod N + 1)
 
 The exit code is the highest that any scenario gave under gamehost run.
+
+)";
+
+constexpr const char* SweepHelp = R"(gamehost sweep MODULE SCENARIO --vary KEY=VALUES... [options]
+gamehost sweep --merge FILE.csv... [--picture FILE]
+
+Plays the scenario file SCENARIO against MODULE once for every combination of the
+values given (a grid), each game in a process of its own to its first outcome or its
+end, and prints what the games decided by cell (a cell: the values of every key but
+world.seed): games, victories, defeats, no outcome, crashes, hangs, the victory rate
+with its 95% Wilson interval, the median and 90th percentile of the outcome's tick.
+
+  --vary KEY=VALUES    KEY: world.seed, world.difficulty, world.local_nation,
+                       world.time_per_tick, rules.NAME (a number of [rules]), or
+                       group.NAME.count (the group's units in all, each batch keeping
+                       its share); VALUES: A..B, A..B/STEP or A,B,C. Give it for each key
+  --jobs N, -j N       play N games at once (default: one per core)
+  --call-limit SECONDS as for gamehost run (default 10)
+  --csv FILE           write a row per game to FILE (CSV), which --merge reads
+  --picture FILE       draw the victory rate and its interval (SVG)
+  --shard K/N          play only the K-th of N shares (game i, in the grid's order,
+                       belongs to share i mod N + 1); --csv keeps its rows for --merge
+  --merge FILE.csv...  check that the files are every share of one sweep, once, and
+                       print (and with --picture, draw) the whole answer
+
+The output is the same whatever the jobs and shares. The exit code is 0, or 5 when a
+game crashed, 6 when one hung (the highest); bad input is one line and exit code 1.
 
 )";
 
@@ -163,6 +194,22 @@ int main(int argc, char** argv) {
   test->add_flag("--tap", t.tap);
   CLI::Option* shardOption = test->add_option("--shard", shard);
 
+  gamehost::SweepOptions w;
+  std::vector<std::string> sweepArgs, merge;
+  std::string sweepLimit = "10", sweepJobs, sweepShard;
+  bool sweepHelp = false;
+  CLI::App* sweep = app.add_subcommand("sweep");
+  sweep->set_help_flag();
+  sweep->add_flag("--help,-h", sweepHelp);
+  sweep->add_option("MODULE SCENARIO", sweepArgs);
+  sweep->add_option("--vary", w.vary)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  CLI::Option* sweepJobsOption = sweep->add_option("--jobs,-j", sweepJobs);
+  sweep->add_option("--call-limit", sweepLimit);
+  sweep->add_option("--csv", w.csvPath);
+  sweep->add_option("--picture", w.picturePath);
+  CLI::Option* sweepShardOption = sweep->add_option("--shard", sweepShard);
+  CLI::Option* mergeOption = sweep->add_option("--merge", merge);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -172,6 +219,10 @@ int main(int argc, char** argv) {
   }
   if (version) {
     std::printf("%s\n", gamehost::Version);
+    return gamehost::ExitOk;
+  }
+  if (sweepHelp) {
+    std::fputs(SweepHelp, stdout);
     return gamehost::ExitOk;
   }
   if (runHelp || testHelp || topHelp) {
@@ -234,6 +285,39 @@ int main(int argc, char** argv) {
     }
     return gamehost::RunSuite(t, stdout, stderr);
   }
-  std::fprintf(stderr, "gamehost: say what to do: run or test (see gamehost --help)\n");
+  if (sweep->parsed()) {
+    if (mergeOption->count() > 0) {
+      if (!sweepArgs.empty() || !w.vary.empty() || !w.csvPath.empty() ||
+          sweepShardOption->count() > 0) {
+        std::fprintf(stderr,
+                     "gamehost: sweep --merge takes CSV files and --picture only (see "
+                     "gamehost sweep --help)\n");
+        return gamehost::ExitBadInput;
+      }
+      return gamehost::MergeSweep(merge, w.picturePath, stdout, stderr);
+    }
+    if (sweepArgs.size() != 2) {
+      std::fprintf(stderr,
+                   "gamehost: sweep: MODULE and SCENARIO are required (see gamehost "
+                   "sweep --help)\n");
+      return gamehost::ExitBadInput;
+    }
+    w.modulePath = sweepArgs[0];
+    w.scenarioPath = sweepArgs[1];
+    if (!Number("--call-limit", sweepLimit, 0, 86400, v)) return gamehost::ExitBadInput;
+    w.callLimit = static_cast<int>(v);
+    if (sweepJobsOption->count() > 0) {
+      if (!Number("--jobs", sweepJobs, 1, 1024, v)) return gamehost::ExitBadInput;
+      w.jobs = static_cast<int>(v);
+    }
+    std::string error;
+    if (sweepShardOption->count() > 0 &&
+        !gamehost::ParseShard(sweepShard, w.share, w.shares, error)) {
+      std::fprintf(stderr, "gamehost: --shard: %s (see gamehost sweep --help)\n", error.c_str());
+      return gamehost::ExitBadInput;
+    }
+    return gamehost::RunSweep(w, stdout, stderr);
+  }
+  std::fprintf(stderr, "gamehost: say what to do: run, test or sweep (see gamehost --help)\n");
   return gamehost::ExitBadInput;
 }
