@@ -87,6 +87,21 @@ bool ReadText(const std::string& path, std::string& text, std::string& error) {
   return true;
 }
 
+// A game's scenario in the scratch folder: no rename and no flush to the disk, which a file that
+// lives for one game does not need. Never inherited: a child that another thread starts
+// meanwhile would hold it open, and on Windows keep it from being removed.
+bool WriteScratch(const fs::path& path, const std::string& text, std::string& error) {
+#if defined(_WIN32)
+  std::FILE* f = std::fopen(path.string().c_str(), "wbN");
+#else
+  std::FILE* f = std::fopen(path.string().c_str(), "wbe");
+#endif
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok) error = path.string() + ": cannot write the game's scenario";
+  return ok;
+}
+
 bool MakeScratch(fs::path& folder, std::string& error) {
   std::error_code ec;
   const fs::path base = fs::temp_directory_path(ec);
@@ -246,7 +261,7 @@ class Sweep {
     std::string varied, error;
     const fs::path file = scratch_ / ("game-" + std::to_string(index) + ".toml");
     if (!VariedScenarioText(text_, o_.scenarioPath, grid_.Settings(index), varied, error) ||
-        !ReplaceFileWith(file.string(), varied, error)) {
+        !WriteScratch(file, varied, error)) {
       g.outcome = Outcome::Error;
       g.exitCode = ExitBadInput;
       g.why = error;
