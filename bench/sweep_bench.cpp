@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 double Seconds(const std::vector<std::string>& args, bool& ok) {
   const auto start = Clock::now();
   const gamehost::ChildResult r = gamehost::RunChild(GAMEHOST_EXE, args);
-  ok = r.started && r.exited && r.exitCode == 0;
+  // 2: the game did not do what the scenario's [expect] says, as some seeds' games do not.
+  ok = r.started && r.exited && (r.exitCode == 0 || r.exitCode == 2);
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
