@@ -280,13 +280,24 @@ class Sweep {
 SweepGame PlaySweepGame(const std::string& self, const std::string& modulePath,
                         const std::string& scenarioPath, int callLimit) {
   SweepGame g;
-  const ChildResult child = RunChild(self, {"run", modulePath, "--scenario", scenarioPath,
-                                            "--call-limit", std::to_string(callLimit)});
+  // Past its result only the report and the unloading are left: a limit there too.
+  const ChildResult child = RunChild(
+      self,
+      {"run", modulePath, "--scenario", scenarioPath, "--call-limit", std::to_string(callLimit)},
+      {"result: ", callLimit});
   g.why = FirstComplaint(child.err);
   if (!child.started) {
     g.outcome = Outcome::Error;
     g.exitCode = ExitBadInput;
     g.why = child.startError;
+    return g;
+  }
+  if (child.killed) {
+    g.outcome = Outcome::Hang;
+    g.exitCode = ExitHang;
+    g.why =
+        "the game's process did not end within --call-limit after its result: the module "
+        "hangs while it unloads";
     return g;
   }
   if (!child.exited) {

@@ -440,6 +440,36 @@ TEST_F(Sweep, AModuleThatCrashesForSomeSeedsGivesCrashRowsAndTheSweepGoesOn) {
   EXPECT_NE(sweep.err.find("): crash: "), std::string::npos) << sweep.err;
 }
 
+// Whatever ends a game's process, the game is a row of its own and the sweep plays the others.
+TEST_F(Sweep, EachWayAGameEndsBadlyIsItsRow) {
+  const struct {
+    int trigger;  // of the suite cases' module
+    const char* outcome;
+    int exitCode;  // of the sweep
+  } cases[] = {
+      {1, "victory", 0},  // the plain case, for contrast
+      {3, "crash", 5},    // a null write
+      {4, "hang", 6},     // a loop without end
+      {5, "crash", 5},    // exit(7): no code gamehost gives
+      {7, "crash", 5},    // a fault while the module unloads
+      {8, "hang", 6},     // a loop while it unloads
+  };
+  for (const auto& c : cases) {
+    const std::string scenario =
+        dir.Write("case" + std::to_string(c.trigger) + ".toml",
+                  "ticks = 10\n[world]\ntriggers = [" + std::to_string(c.trigger) +
+                      "]\n[[group]]\nname = \"Player0\"\n");
+    const std::string csv = dir.File("case" + std::to_string(c.trigger) + ".csv");
+    const ProcessResult r = Run({SUITE_CASES_MODULE, scenario, "--vary", "world.difficulty=0..2",
+                                 "--call-limit", "1", "--csv", csv});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.trigger << ": " << r.err;
+    const auto rows = CsvRows(ReadFile(csv));
+    ASSERT_EQ(rows.size(), 3u) << c.trigger;
+    for (const auto& row : rows) EXPECT_EQ(row.at("outcome"), c.outcome) << c.trigger;
+    ExpectCountsAddUp(TableOf(r.out), 1, 3);
+  }
+}
+
 TEST_F(Sweep, BadInputIsOneLineAndExitCode1) {
   const struct {
     std::vector<std::string> args;
