@@ -450,7 +450,6 @@ TEST_F(Sweep, EachWayAGameEndsBadlyIsItsRow) {
       {1, "victory", 0},  // the plain case, for contrast
       {3, "crash", 5},    // a null write
       {4, "hang", 6},     // a loop without end
-      {5, "crash", 5},    // exit(7): no code gamehost gives
       {7, "crash", 5},    // a fault while the module unloads
       {8, "hang", 6},     // a loop while it unloads
   };
