@@ -267,7 +267,11 @@ class Driver {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < Timeout) {
       if (found()) return true;
-      if (process_.hProcess && WaitForSingleObject(process_.hProcess, 20) == WAIT_OBJECT_0) break;
+      if (!process_.hProcess) {
+        Sleep(20);
+      } else if (WaitForSingleObject(process_.hProcess, 20) == WAIT_OBJECT_0) {
+        break;
+      }
     }
     return found();
   }
