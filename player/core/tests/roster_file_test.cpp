@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -510,7 +511,6 @@ TEST_F(RosterFile, WritersAtOnceNeverShowAHalfWrittenFile) {
   std::atomic<int> running{Writers};
   std::atomic<int> failures{0};
   std::vector<std::string> errors(Writers);
-  std::atomic<int> written[Writers] = {};  // each writer's writes so far
   std::vector<std::thread> writers;
   for (int w = 0; w < Writers; ++w) {
     writers.emplace_back([&, w] {
@@ -524,7 +524,6 @@ TEST_F(RosterFile, WritersAtOnceNeverShowAHalfWrittenFile) {
           ++failures;
           errors[w] = write.error;
         }
-        ++written[w];
       }
       --running;
     });
@@ -536,13 +535,8 @@ TEST_F(RosterFile, WritersAtOnceNeverShowAHalfWrittenFile) {
     const file_io::ReadOutcome look = file_io::ReadWholeFile(File(), MaxRosterFileSize);
 #ifdef _WIN32
     // A reader holds off a replacement while it has the file open; one that never lets go (no
-    // program reads the roster without a pause) would starve the writers' retries. It looks
-    // again once every writer has had its turn: a pause of a fixed time is too short for them
-    // on a busy machine.
-    int seen[Writers];
-    for (int w = 0; w < Writers; ++w) seen[w] = written[w];
-    for (int w = 0; w < Writers; ++w)
-      while (written[w] == seen[w] && seen[w] < Writes) std::this_thread::yield();
+    // program reads the roster without a pause) would starve the writers' retries.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The moment a file is moved over it, Windows may refuse to open players.txt at all.
     if (!look.ok()) continue;
 #endif
