@@ -7,6 +7,7 @@
 
 #include "cli/picture.h"
 #include "cli/timeline.h"
+#include "cli/viewer.h"
 #include "game/output_file.h"
 #include "game/session.h"
 
@@ -21,16 +22,20 @@ void AddCourseOptions(CLI::App& run, CourseOptions& o) {
       "--picture", o.picturePath,
       "Draw the course of the game to FILE (SVG): strength of each nation, zone control, "
       "pages, messages and the outcome over game time, and small maps");
+  CLI::Option* viewer = run.add_option(
+      "--viewer", o.viewerPath,
+      "Write a page (HTML) that replays the game: the map at each sample, the strength, the "
+      "zones, the pages, messages and outcome, and the time each module call took");
   run.add_option(
          "--every", o.every,
          "Sample every N ticks (default: one of 1, 2, 10, 20, 100, ... ticks, chosen so that "
          "a run keeps at most 300 samples)")
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}))
       ->check(
-          [timeline, picture](const std::string&) {
-            return timeline->count() + picture->count() > 0
+          [timeline, picture, viewer](const std::string&) {
+            return timeline->count() + picture->count() + viewer->count() > 0
                        ? std::string()
-                       : std::string("needs --timeline or --picture");
+                       : std::string("needs --timeline, --picture or --viewer");
           },
           "");
   run.add_option("--map-at", o.mapAt,
@@ -44,7 +49,8 @@ void AddCourseOptions(CLI::App& run, CourseOptions& o) {
 
 bool ClaimCourseFiles(const CourseOptions& o, RunFiles& files, std::string& error) {
   return (o.timelinePath.empty() || files.AddOutput(o.timelinePath, "the timeline", error)) &&
-         (o.picturePath.empty() || files.AddOutput(o.picturePath, "the picture", error));
+         (o.picturePath.empty() || files.AddOutput(o.picturePath, "the picture", error)) &&
+         (o.viewerPath.empty() || ClaimViewerFile(o.viewerPath, files, error));
 }
 
 int CourseSample::Holder(std::size_t zone) const {
@@ -83,6 +89,29 @@ void SetResult(Course& c, const Host& host, const std::string& result) {
     c.resultTick = host.world.tick;
     c.resultTime = host.world.time;
   }
+}
+
+// The member of a map group nearest the middle of its units, or null for an empty group: the
+// middle of a spread group may be empty ground.
+const Unit* LabelUnit(const World& w, const Group& g) {
+  if (g.units.empty()) return nullptr;
+  std::int64_t sx = 0, sy = 0;
+  for (UnitId id : g.units) {
+    sx += w.units[id - 1].x;
+    sy += w.units[id - 1].y;
+  }
+  const std::int64_t n = static_cast<std::int64_t>(g.units.size());
+  const Unit* nearest = nullptr;
+  std::int64_t best = 0;
+  for (UnitId id : g.units) {
+    const Unit& u = w.units[id - 1];
+    const std::int64_t dx = u.x - sx / n, dy = u.y - sy / n, d = dx * dx + dy * dy;
+    if (!nearest || d < best) {
+      nearest = &u;
+      best = d;
+    }
+  }
+  return nearest;
 }
 
 // As the transcript is written: never through a link, nor over anything but a file.
@@ -143,6 +172,7 @@ void CourseRecorder::AfterTick() {
   if (!on_) return;
   const World& w = session_.host.world;
   if (!course_.samples.empty() && course_.samples.back().tick == w.tick) return;  // not played
+  if (!options_.viewerPath.empty()) course_.callNanos.push_back(session_.lastCallNanos);
   const std::vector<MissionEvent>& events = session_.host.events;
   bool outcomeNow = false;
   for (; seenEvents_ < events.size(); ++seenEvents_) {
@@ -187,6 +217,11 @@ bool CourseRecorder::Finish(const std::string& result, std::FILE* err) {
   }
   if (!options_.picturePath.empty() &&
       !WriteText(session_.files, options_.picturePath, PictureSvg(course_), error)) {
+    std::fprintf(err, "gamehost: %s\n", error.c_str());
+    ok = false;
+  }
+  if (!options_.viewerPath.empty() &&
+      !WriteText(session_.files, options_.viewerPath, ViewerHtml(course_), error)) {
     std::fprintf(err, "gamehost: %s\n", error.c_str());
     ok = false;
   }
@@ -241,6 +276,17 @@ void CourseRecorder::TakeSample(bool pinned) {
     if (!g.dynamic) s.groups.push_back(w.GroupCount(static_cast<int>(&g - w.groups.data())));
   for (std::size_t t = 0; t < w.triggers.size(); ++t)
     if (w.triggers[t]) s.triggers.push_back(static_cast<std::uint8_t>(t));
+  if (!options_.viewerPath.empty()) {
+    // Every nation is known by now: the loop above met each living unit's.
+    for (const Unit& u : w.units)
+      if (u.alive && !u.inside)
+        s.units.push_back({u.id, u.x, u.y, NationIndex(u.nation), u.building});
+    for (const Group& g : w.groups) {
+      if (g.dynamic) continue;
+      const Unit* u = LabelUnit(w, g);
+      s.groupPlaces.push_back({u ? u->x : 0, u ? u->y : 0, u != nullptr});
+    }
+  }
   regular_ += !s.pinned;
   course_.samples.push_back(std::move(s));
   if (options_.every == 0 && regular_ > MaxRegularSamples) Thin();
@@ -265,27 +311,9 @@ void CourseRecorder::TakeMap(const std::string& caption) {
   m.time = w.time;
   for (const Unit& u : w.units)
     if (u.alive && !u.inside) m.dots.push_back({u.x, u.y, NationIndex(u.nation), u.building});
-  for (const Group& g : w.groups) {
-    if (g.dynamic || g.units.empty()) continue;
-    std::int64_t sx = 0, sy = 0;
-    for (UnitId id : g.units) {
-      sx += w.units[id - 1].x;
-      sy += w.units[id - 1].y;
-    }
-    // Beside the member nearest the middle: the middle of a spread group may be empty ground.
-    const std::int64_t n = static_cast<std::int64_t>(g.units.size());
-    const Unit* nearest = nullptr;
-    std::int64_t best = 0;
-    for (UnitId id : g.units) {
-      const Unit& u = w.units[id - 1];
-      const std::int64_t dx = u.x - sx / n, dy = u.y - sy / n, d = dx * dx + dy * dy;
-      if (!nearest || d < best) {
-        nearest = &u;
-        best = d;
-      }
-    }
-    m.groups.push_back({g.name, nearest->x, nearest->y});
-  }
+  for (const Group& g : w.groups)
+    if (const Unit* u = g.dynamic ? nullptr : LabelUnit(w, g))
+      m.groups.push_back({g.name, u->x, u->y});
   course_.maps.push_back(std::move(m));
 }
 

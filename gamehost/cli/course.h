@@ -26,10 +26,13 @@ struct CourseOptions {
   std::string picturePath;          // empty: no drawing
   std::int64_t every = 0;           // ticks between two samples; 0: the default, see DefaultEvery
   std::vector<std::int64_t> mapAt;  // ticks after which the drawing shows a map
-  bool wanted() const { return !timelinePath.empty() || !picturePath.empty(); }
+  std::string viewerPath;           // empty: no page (cli/viewer.h)
+  bool wanted() const {
+    return !timelinePath.empty() || !picturePath.empty() || !viewerPath.empty();
+  }
 };
 
-// --timeline, --picture, --every and --map-at on `gamehost run`.
+// --timeline, --picture, --viewer, --every and --map-at on `gamehost run`.
 void AddCourseOptions(CLI::App& run, CourseOptions& options);
 
 // Claims the table and the drawing as outputs of the run, before anything is written: false with
@@ -57,6 +60,18 @@ struct CourseSample {
   std::vector<std::int32_t> groups;    // living units of each map group
   std::vector<std::int32_t> inZones;   // [zone * armies.size() + nation]: living units inside
   std::vector<std::uint8_t> triggers;  // the numbers of the triggers set
+  // Only for the viewer: the units on the map, and where each map group's label goes.
+  struct MapUnit {
+    std::int32_t id, x, y;
+    int nation;  // index
+    bool building;
+  };
+  std::vector<MapUnit> units;
+  struct GroupPlace {
+    std::int32_t x, y;
+    bool shown;  // false: the group has no unit
+  };
+  std::vector<GroupPlace> groupPlaces;  // by map group, as groups
 
   std::int32_t InZone(std::size_t zone, std::size_t nation) const {
     return nation < armies.size() ? inZones[zone * armies.size() + nation] : 0;
@@ -103,6 +118,9 @@ struct Course {
   std::string result, resultKind;
   std::int64_t resultTick = 0;
   std::int32_t resultTime = 0;
+  // Only for the viewer: how long each call of the module's ProcessScenary took, in
+  // nanoseconds, one for each tick played after the first sample's tick.
+  std::vector<std::int64_t> callNanos;
 };
 
 // Samples a session's world as it is played. It only reads the world, so the module sees the

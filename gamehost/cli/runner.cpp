@@ -162,6 +162,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   Session session;
   // Only the drawing needs every event; the report keeps its counts as they happen.
   session.host.keepEvents = o.course.wanted();
+  session.timeCalls = !o.course.viewerPath.empty();
   session.host.onWarning = [err](const std::string& text) {
     std::fprintf(err, "gamehost: warning: %s\n", text.c_str());
   };

@@ -1,0 +1,261 @@
+#include "cli/viewer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "cli/runner.h"
+#include "game/output_file.h"
+
+namespace gamehost {
+
+extern const char ViewerTemplate[];  // cli/viewer/viewer.html, built in
+
+namespace {
+
+// Where the template takes the run's data, inside its <script type="application/json">.
+constexpr std::string_view DataMark = "{{RUN}}";
+
+// The length of the UTF-8 sequence at s[i], or 0 when it is not one: overlong forms, surrogates
+// and code points past U+10FFFF are not.
+std::size_t Utf8Length(std::string_view s, std::size_t i, std::uint32_t& code) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  const unsigned char c = byte(0);
+  std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) return 0;
+  code = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((byte(k) >> 6) != 2) return 0;
+    code = (code << 6) | (byte(k) & 0x3F);
+  }
+  constexpr std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < least[len] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return len;
+}
+
+void AppendJsonString(std::string& out, std::string_view s) {
+  static constexpr char hex[] = "0123456789abcdef";
+  const auto escape = [&out](std::uint32_t code) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(code >> shift) & 0xF];
+  };
+  out += '"';
+  for (std::size_t i = 0; i < s.size();) {
+    std::uint32_t code = 0;
+    const std::size_t len = Utf8Length(s, i, code);
+    if (len == 0) {
+      escape(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (code == '"' || code == '\\') {
+      out += '\\';
+      out += static_cast<char>(code);
+    } else if (code < 0x20 || code == '<' || code == '>' || code == '&' || code == 0x2028 ||
+               code == 0x2029) {
+      escape(code);
+    } else {
+      out.append(s, i, len);
+    }
+    i += len;
+  }
+  out += '"';
+}
+
+// Numbers and arrays of them, written as JSON.
+class Json {
+ public:
+  std::string& text() { return out_; }
+  Json& Null() {
+    Comma();
+    out_ += "null";
+    return *this;
+  }
+  Json& Key(std::string_view key) {
+    Comma();
+    AppendJsonString(out_, key);
+    out_ += ':';
+    first_ = true;
+    return *this;
+  }
+  Json& Num(std::int64_t v) {
+    Comma();
+    out_ += std::to_string(v);
+    return *this;
+  }
+  Json& Str(std::string_view s) {
+    Comma();
+    AppendJsonString(out_, s);
+    return *this;
+  }
+  Json& Open(char bracket) {
+    Comma();
+    out_ += bracket;
+    first_ = true;
+    return *this;
+  }
+  Json& Close(char bracket) {
+    out_ += bracket;
+    first_ = false;
+    return *this;
+  }
+
+ private:
+  void Comma() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  std::string out_;
+  bool first_ = true;
+};
+
+// The units on the map at one sample, compactly: ids as differences from the one before,
+// nations as runs (nation, count), places, and the positions in the list of the buildings.
+void WriteFrame(Json& j, const CourseSample& s) {
+  j.Open('{').Key("id").Open('[');
+  std::int32_t last = 0;
+  for (const CourseSample::MapUnit& u : s.units) {
+    j.Num(u.id - last);
+    last = u.id;
+  }
+  j.Close(']').Key("n").Open('[');
+  for (std::size_t i = 0; i < s.units.size();) {
+    std::size_t k = i;
+    while (k < s.units.size() && s.units[k].nation == s.units[i].nation) ++k;
+    j.Num(s.units[i].nation).Num(static_cast<std::int64_t>(k - i));
+    i = k;
+  }
+  j.Close(']').Key("x").Open('[');
+  for (const CourseSample::MapUnit& u : s.units) j.Num(u.x);
+  j.Close(']').Key("y").Open('[');
+  for (const CourseSample::MapUnit& u : s.units) j.Num(u.y);
+  j.Close(']').Key("b").Open('[');
+  for (std::size_t i = 0; i < s.units.size(); ++i)
+    if (s.units[i].building) j.Num(static_cast<std::int64_t>(i));
+  j.Close(']').Key("g").Open('[');
+  for (const CourseSample::GroupPlace& g : s.groupPlaces)
+    if (g.shown)
+      j.Open('[').Num(g.x).Num(g.y).Close(']');
+    else
+      j.Null();
+  j.Close(']').Close('}');
+}
+
+std::string RunJson(const Course& c) {
+  Json j;
+  j.Open('{');
+  j.Key("version").Str(Version);
+  j.Key("module").Str(c.module);
+  j.Key("scenario").Str(c.scenario);
+  j.Key("result").Str(c.result);
+  j.Key("outcome").Str(c.resultKind);
+  j.Key("resultTick").Num(c.resultTick);
+  j.Key("resultTime").Num(c.resultTime);
+  j.Key("localNation").Num(c.localNation);
+  j.Key("nations").Open('[');
+  for (std::int32_t n : c.nations) j.Num(n);
+  j.Close(']').Key("zones").Open('[');
+  for (const Zone& z : c.zones)
+    j.Open('{')
+        .Key("name")
+        .Str(z.name)
+        .Key("x")
+        .Num(z.x)
+        .Key("y")
+        .Num(z.y)
+        .Key("r")
+        .Num(z.radius)
+        .Close('}');
+  j.Close(']').Key("groups").Open('[');
+  for (const std::string& g : c.groups) j.Str(g);
+  j.Close(']');
+
+  j.Key("ticks").Open('[');
+  for (const CourseSample& s : c.samples) j.Num(s.tick);
+  j.Close(']').Key("times").Open('[');
+  for (const CourseSample& s : c.samples) j.Num(s.time);
+  // Strength and units by nation index, and each zone's holder: a nation index, -1 for nobody,
+  // -2 for more than one nation.
+  j.Close(']').Key("strength").Open('[');
+  for (const CourseSample& s : c.samples) {
+    j.Open('[');
+    for (std::size_t n = 0; n < c.nations.size(); ++n) j.Num(s.Army(n).strength);
+    j.Close(']');
+  }
+  j.Close(']').Key("holders").Open('[');
+  for (const CourseSample& s : c.samples) {
+    j.Open('[');
+    for (std::size_t z = 0; z < c.zones.size(); ++z) j.Num(s.Holder(z));
+    j.Close(']');
+  }
+  j.Close(']').Key("frames").Open('[');
+  for (const CourseSample& s : c.samples) WriteFrame(j, s);
+  j.Close(']');
+
+  j.Key("events").Open('[');
+  for (const MissionEvent& e : c.events)
+    j.Open('[').Num(e.tick).Num(e.time).Str(EventWord(e.kind)).Str(e.key).Close(']');
+  j.Close(']');
+
+  // The module's cost: the slowest call since the sample before, for each sample (none at the
+  // first), and the ten slowest calls of the run with their ticks.
+  const std::int64_t firstTick = c.samples.empty() ? 0 : c.samples.front().tick;
+  j.Key("cost").Open('[');
+  std::size_t call = 0;
+  for (const CourseSample& s : c.samples) {
+    std::int64_t slowest = 0;
+    for (; call < c.callNanos.size() && firstTick + 1 + static_cast<std::int64_t>(call) <= s.tick;
+         ++call)
+      slowest = std::max(slowest, c.callNanos[call]);
+    j.Num(slowest);
+  }
+  std::vector<std::size_t> order(c.callNanos.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const std::size_t top = std::min<std::size_t>(10, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(top), order.end(),
+                    [&c](std::size_t a, std::size_t b) {
+                      return c.callNanos[a] != c.callNanos[b] ? c.callNanos[a] > c.callNanos[b]
+                                                              : a < b;
+                    });
+  j.Close(']').Key("slowest").Open('[');
+  for (std::size_t i = 0; i < top; ++i)
+    j.Open('[')
+        .Num(firstTick + 1 + static_cast<std::int64_t>(order[i]))
+        .Num(c.callNanos[order[i]])
+        .Close(']');
+  j.Close(']').Close('}');
+  return std::move(j.text());
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+  std::string out;
+  AppendJsonString(out, text);
+  return out;
+}
+
+std::string ViewerHtml(const Course& course) {
+  const std::string_view page = ViewerTemplate;
+  const std::size_t at = page.find(DataMark);
+  std::string out;
+  out.reserve(page.size() + (1u << 20));
+  out.append(page.substr(0, at));
+  out += RunJson(course);
+  out.append(page.substr(at + DataMark.size()));
+  return out;
+}
+
+bool ClaimViewerFile(const std::string& path, RunFiles& files, std::string& error) {
+  if (!files.AddOutput(path, "the viewer", error)) return false;
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (access(folder.string().c_str(), W_OK) == 0) return true;
+  error = Escaped(path) + ": cannot create the file (" + std::strerror(errno) + ")";
+  return false;
+}
+
+}  // namespace gamehost
