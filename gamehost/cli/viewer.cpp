@@ -250,7 +250,7 @@ std::string ViewerHtml(const Course& course) {
 }
 
 bool ClaimViewerFile(const std::string& path, RunFiles& files, std::string& error) {
-  if (!files.AddOutput(path, "the viewer", error)) return false;
+  if (!files.AddOutput(path, "the page", error)) return false;
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (folder.empty()) folder = ".";
   if (access(folder.string().c_str(), W_OK) == 0) return true;
