@@ -172,7 +172,6 @@ void CourseRecorder::AfterTick() {
   if (!on_) return;
   const World& w = session_.host.world;
   if (!course_.samples.empty() && course_.samples.back().tick == w.tick) return;  // not played
-  if (!options_.viewerPath.empty()) course_.callNanos.push_back(session_.lastCallNanos);
   const std::vector<MissionEvent>& events = session_.host.events;
   bool outcomeNow = false;
   for (; seenEvents_ < events.size(); ++seenEvents_) {
@@ -184,7 +183,12 @@ void CourseRecorder::AfterTick() {
       outcomeNow = true;
     }
   }
-  if (w.tick % every_ == 0) TakeSample(false);
+  if (w.tick % every_ == 0) {
+    TakeSample(false);
+    // A thinning may have dropped it at once.
+    if (!options_.viewerPath.empty() && course_.samples.back().tick == w.tick)
+      course_.samples.back().callNanos = session_.lastCallNanos;
+  }
   if (outcomeNow) TakeMap(OutcomeWord(course_.events[*course_.outcome]));
   if (!mapAt_.empty() && mapAt_.front() == w.tick) {
     mapAt_.erase(mapAt_.begin());
@@ -278,6 +282,7 @@ void CourseRecorder::TakeSample(bool pinned) {
     if (w.triggers[t]) s.triggers.push_back(static_cast<std::uint8_t>(t));
   if (!options_.viewerPath.empty()) {
     // Every nation is known by now: the loop above met each living unit's.
+    if (!course_.samples.empty()) s.units.reserve(course_.samples.back().units.size());
     for (const Unit& u : w.units)
       if (u.alive && !u.inside)
         s.units.push_back({u.id, u.x, u.y, NationIndex(u.nation), u.building});

@@ -72,6 +72,9 @@ struct CourseSample {
     bool shown;  // false: the group has no unit
   };
   std::vector<GroupPlace> groupPlaces;  // by map group, as groups
+  // How long the module's ProcessScenary took in the tick sampled (steady clock, nanoseconds);
+  // -1 when the call was not timed (the start, an end off the sampling ticks, no viewer).
+  std::int64_t callNanos = -1;
 
   std::int32_t InZone(std::size_t zone, std::size_t nation) const {
     return nation < armies.size() ? inZones[zone * armies.size() + nation] : 0;
@@ -118,9 +121,6 @@ struct Course {
   std::string result, resultKind;
   std::int64_t resultTick = 0;
   std::int32_t resultTime = 0;
-  // Only for the viewer: how long each call of the module's ProcessScenary took, in
-  // nanoseconds, one for each tick played after the first sample's tick.
-  std::vector<std::int64_t> callNanos;
 };
 
 // Samples a session's world as it is played. It only reads the world, so the module sees the
@@ -130,6 +130,11 @@ class CourseRecorder {
   // After the session started (and a saved game was loaded into it): the start. lastTick is the
   // last the run may play.
   CourseRecorder(const CourseOptions& options, const Session& session, std::int64_t lastTick);
+  // Whether the module's call in tick is to be timed for the viewer: only where it is sampled,
+  // so that a run pays for a few hundred clock readings, not two for every tick.
+  bool TimesCallOf(std::int64_t tick) const {
+    return !options_.viewerPath.empty() && tick % every_ == 0;
+  }
   // After every tick played.
   void AfterTick();
   // At the end: takes the last sample and writes the files asked for, the result in the words

@@ -162,7 +162,6 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   Session session;
   // Only the drawing needs every event; the report keeps its counts as they happen.
   session.host.keepEvents = o.course.wanted();
-  session.timeCalls = !o.course.viewerPath.empty();
   session.host.onWarning = [err](const std::string& text) {
     std::fprintf(err, "gamehost: warning: %s\n", text.c_str());
   };
@@ -227,6 +226,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   CourseRecorder course(o.course, session, limit);
   std::vector<bool> saved(o.saves.size(), false);
   while (session.host.world.tick < limit && !session.stopped()) {
+    session.timeCalls = course.TimesCallOf(session.nextTick());
     session.PlayTick();
     course.AfterTick();
     const std::int64_t tick = session.host.world.tick;

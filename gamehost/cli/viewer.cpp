@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -65,10 +66,10 @@ void AppendJsonString(std::string& out, std::string_view s) {
   out += '"';
 }
 
-// Numbers and arrays of them, written as JSON.
+// Numbers, strings and arrays of them, written as JSON at the end of out.
 class Json {
  public:
-  std::string& text() { return out_; }
+  explicit Json(std::string& out) : out_(out) {}
   Json& Null() {
     Comma();
     out_ += "null";
@@ -83,7 +84,9 @@ class Json {
   }
   Json& Num(std::int64_t v) {
     Comma();
-    out_ += std::to_string(v);
+    char digits[24];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+    out_.append(digits, static_cast<std::size_t>(r.ptr - digits));
     return *this;
   }
   Json& Str(std::string_view s) {
@@ -108,7 +111,7 @@ class Json {
     if (!first_) out_ += ',';
     first_ = false;
   }
-  std::string out_;
+  std::string& out_;
   bool first_ = true;
 };
 
@@ -144,8 +147,8 @@ void WriteFrame(Json& j, const CourseSample& s) {
   j.Close(']').Close('}');
 }
 
-std::string RunJson(const Course& c) {
-  Json j;
+void AppendRunJson(std::string& out, const Course& c) {
+  Json j(out);
   j.Open('{');
   j.Key("version").Str(Version);
   j.Key("module").Str(c.module);
@@ -200,34 +203,26 @@ std::string RunJson(const Course& c) {
     j.Open('[').Num(e.tick).Num(e.time).Str(EventWord(e.kind)).Str(e.key).Close(']');
   j.Close(']');
 
-  // The module's cost: the slowest call since the sample before, for each sample (none at the
-  // first), and the ten slowest calls of the run with their ticks.
-  const std::int64_t firstTick = c.samples.empty() ? 0 : c.samples.front().tick;
+  // The module's cost: the time of the call in each sample's tick (-1: not timed), and the ten
+  // slowest of them.
   j.Key("cost").Open('[');
-  std::size_t call = 0;
+  std::vector<std::size_t> timed;
   for (const CourseSample& s : c.samples) {
-    std::int64_t slowest = 0;
-    for (; call < c.callNanos.size() && firstTick + 1 + static_cast<std::int64_t>(call) <= s.tick;
-         ++call)
-      slowest = std::max(slowest, c.callNanos[call]);
-    j.Num(slowest);
+    j.Num(s.callNanos);
+    if (s.callNanos >= 0) timed.push_back(static_cast<std::size_t>(&s - c.samples.data()));
   }
-  std::vector<std::size_t> order(c.callNanos.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const std::size_t top = std::min<std::size_t>(10, order.size());
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(top), order.end(),
-                    [&c](std::size_t a, std::size_t b) {
-                      return c.callNanos[a] != c.callNanos[b] ? c.callNanos[a] > c.callNanos[b]
-                                                              : a < b;
-                    });
+  const std::size_t top = std::min<std::size_t>(10, timed.size());
+  const auto slower = [&c](std::size_t a, std::size_t b) {
+    return c.samples[a].callNanos != c.samples[b].callNanos
+               ? c.samples[a].callNanos > c.samples[b].callNanos
+               : a < b;
+  };
+  std::partial_sort(timed.begin(), timed.begin() + static_cast<std::ptrdiff_t>(top), timed.end(),
+                    slower);
   j.Close(']').Key("slowest").Open('[');
   for (std::size_t i = 0; i < top; ++i)
-    j.Open('[')
-        .Num(firstTick + 1 + static_cast<std::int64_t>(order[i]))
-        .Num(c.callNanos[order[i]])
-        .Close(']');
+    j.Open('[').Num(c.samples[timed[i]].tick).Num(c.samples[timed[i]].callNanos).Close(']');
   j.Close(']').Close('}');
-  return std::move(j.text());
 }
 
 }  // namespace
@@ -241,10 +236,13 @@ std::string JsonString(std::string_view text) {
 std::string ViewerHtml(const Course& course) {
   const std::string_view page = ViewerTemplate;
   const std::size_t at = page.find(DataMark);
+  // Grown once, not doubled: some 20 bytes for a unit in a sample.
+  std::size_t guess = page.size() + 4096;
+  for (const CourseSample& s : course.samples) guess += 64 + 20 * s.units.size();
   std::string out;
-  out.reserve(page.size() + (1u << 20));
+  out.reserve(guess);
   out.append(page.substr(0, at));
-  out += RunJson(course);
+  AppendRunJson(out, course);
   out.append(page.substr(at + DataMark.size()));
   return out;
 }

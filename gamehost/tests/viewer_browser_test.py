@@ -174,12 +174,13 @@ class PageOfARun:
     def test_a_slow_call_link_and_a_click_on_the_chart(self):
         ticks = js("return viewer.ticks")
         slowest = js("return viewer.slowest")
-        self.assertEqual(len(slowest), min(10, ticks[-1] - ticks[0]))
+        # The calls timed are those of the sampled ticks.
+        self.assertEqual(len(slowest), 10)
+        self.assertTrue(all(s["tick"] in ticks for s in slowest), slowest)
         self.assertEqual([s["ns"] for s in slowest], sorted((s["ns"] for s in slowest),
                                                             reverse=True))
         _driver.find_elements(By.CSS_SELECTOR, "#slowest a")[0].click()
-        self.assertEqual(js("return viewer.tick"),
-                         min(t for t in ticks if t >= slowest[0]["tick"]))
+        self.assertEqual(js("return viewer.tick"), slowest[0]["tick"])
         # The middle of the chart's time axis is about the middle of the run.
         chart = _driver.find_element(By.ID, "chart")
         width = chart.size["width"]
