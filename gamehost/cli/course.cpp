@@ -257,6 +257,8 @@ void CourseRecorder::TakeSample(bool pinned) {
     spans.push_back({std::int64_t{z.x} - z.radius, std::int64_t{z.x} + z.radius});
   std::int32_t lastNation = 0;
   std::size_t n = nations;  // the index of lastNation; none yet
+  const bool places = !options_.viewerPath.empty();
+  if (places && !course_.samples.empty()) s.units.reserve(course_.samples.back().units.size());
   for (const Unit& u : w.units) {
     if (!u.alive) continue;
     if (n == nations || u.nation != lastNation) {  // units of a nation mostly come together
@@ -266,6 +268,7 @@ void CourseRecorder::TakeSample(bool pinned) {
     }
     ++s.armies[n].units;
     s.armies[n].strength += u.strength;
+    if (places && !u.inside) s.units.push_back({u.id, u.x, u.y, static_cast<int>(n), u.building});
     // Most units are far from most zones: a cheap test first, then the world's rule. Loaded
     // once, as the counts written in the loop might alias them.
     const std::int64_t ux = u.x;
@@ -280,12 +283,7 @@ void CourseRecorder::TakeSample(bool pinned) {
     if (!g.dynamic) s.groups.push_back(w.GroupCount(static_cast<int>(&g - w.groups.data())));
   for (std::size_t t = 0; t < w.triggers.size(); ++t)
     if (w.triggers[t]) s.triggers.push_back(static_cast<std::uint8_t>(t));
-  if (!options_.viewerPath.empty()) {
-    // Every nation is known by now: the loop above met each living unit's.
-    if (!course_.samples.empty()) s.units.reserve(course_.samples.back().units.size());
-    for (const Unit& u : w.units)
-      if (u.alive && !u.inside)
-        s.units.push_back({u.id, u.x, u.y, NationIndex(u.nation), u.building});
+  if (places) {
     for (const Group& g : w.groups) {
       if (g.dynamic) continue;
       const Unit* u = LabelUnit(w, g);

@@ -116,8 +116,10 @@ class Json {
 };
 
 // The units on the map at one sample, compactly: ids as differences from the one before,
-// nations as runs (nation, count), places, and the positions in the list of the buildings.
-void WriteFrame(Json& j, const CourseSample& s) {
+// nations as runs (nation, count), places as the way each unit went since the sample before
+// (from 0,0 for a unit not on the map then), and the positions in the list of the buildings.
+// Units are in the order of their ids in both samples.
+void WriteFrame(Json& j, const CourseSample& s, const CourseSample* before) {
   j.Open('{').Key("id").Open('[');
   std::int32_t last = 0;
   for (const CourseSample::MapUnit& u : s.units) {
@@ -131,10 +133,22 @@ void WriteFrame(Json& j, const CourseSample& s) {
     j.Num(s.units[i].nation).Num(static_cast<std::int64_t>(k - i));
     i = k;
   }
+  // The place of each unit in the sample before, or 0,0.
+  std::vector<std::pair<std::int32_t, std::int32_t>> from(s.units.size());
+  if (before) {
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < s.units.size(); ++i) {
+      while (k < before->units.size() && before->units[k].id < s.units[i].id) ++k;
+      if (k < before->units.size() && before->units[k].id == s.units[i].id)
+        from[i] = {before->units[k].x, before->units[k].y};
+    }
+  }
   j.Close(']').Key("x").Open('[');
-  for (const CourseSample::MapUnit& u : s.units) j.Num(u.x);
+  for (std::size_t i = 0; i < s.units.size(); ++i)
+    j.Num(std::int64_t{s.units[i].x} - from[i].first);
   j.Close(']').Key("y").Open('[');
-  for (const CourseSample::MapUnit& u : s.units) j.Num(u.y);
+  for (std::size_t i = 0; i < s.units.size(); ++i)
+    j.Num(std::int64_t{s.units[i].y} - from[i].second);
   j.Close(']').Key("b").Open('[');
   for (std::size_t i = 0; i < s.units.size(); ++i)
     if (s.units[i].building) j.Num(static_cast<std::int64_t>(i));
@@ -195,7 +209,8 @@ void AppendRunJson(std::string& out, const Course& c) {
     j.Close(']');
   }
   j.Close(']').Key("frames").Open('[');
-  for (const CourseSample& s : c.samples) WriteFrame(j, s);
+  for (std::size_t i = 0; i < c.samples.size(); ++i)
+    WriteFrame(j, c.samples[i], i > 0 ? &c.samples[i - 1] : nullptr);
   j.Close(']');
 
   j.Key("events").Open('[');
