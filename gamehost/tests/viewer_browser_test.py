@@ -191,6 +191,32 @@ class PageOfARun:
         spacing = (ticks[-1] - ticks[0]) / (len(ticks) - 1)
         self.assertLess(abs(js("return viewer.tick") - half), 2 * spacing + 1)
 
+    def test_the_zone_bands_show_each_samples_holder(self):
+        ticks = js("return viewer.ticks")
+        # The chart's layout: margins 70 and 12, the strength chart's 8 + 150 + 10 above the
+        # bands, 14 high with 3 between.
+        width = js("return document.getElementById('chart').clientWidth")
+        for i in (1, len(ticks) // 2, len(ticks) - 2):
+            js("viewer.setTick(arguments[0])", ticks[i])
+            zones = js("return viewer.zones()")
+            # The cursor away from the pixels read.
+            js("viewer.setTick(arguments[0])", ticks[-1] if i < len(ticks) // 2 else ticks[0])
+            middle = (ticks[i] + ticks[i + 1]) / 2
+            x = 70 + (middle - ticks[0]) / (ticks[-1] - ticks[0]) * (width - 82)
+            for z, zone in enumerate(zones):
+                y = 168 + z * 17 + 7
+                pixel = js("const c = document.getElementById('chart');"
+                           "const r = c.width / c.clientWidth;"
+                           "return Array.from(c.getContext('2d').getImageData("
+                           "Math.round(arguments[0] * r), Math.round(arguments[1] * r), 1, 1)"
+                           ".data.slice(0, 3));", x, y)
+                expected = {None: [0xEE, 0xEE, 0xEE], "contested": [0x8C, 0x8C, 0x8C]}
+                if zone["holder"] in expected:
+                    self.assertEqual(pixel, expected[zone["holder"]], (ticks[i], zone))
+                else:
+                    self.assertNotIn(pixel, list(expected.values()) + [[255, 255, 255]],
+                                     (ticks[i], zone))
+
     def test_the_keys_step_and_play(self):
         body = _driver.find_element(By.TAG_NAME, "body")
         last = len(js("return viewer.ticks")) - 1
