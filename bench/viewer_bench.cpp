@@ -27,10 +27,19 @@ bool Play(const char* module, const std::string& page) {
 void Default(benchmark::State& state, const char* module, const char* name) {
   const bool viewed = state.range(0) != 0;
   const std::string page = viewed ? (fs::temp_directory_path() / name).string() : "";
-  for (auto _ : state)
-    if (!Play(module, page)) return state.SkipWithError("the default game did not run");
-  if (!viewed) return;
   std::error_code ignored;
+  for (auto _ : state) {
+    if (!Play(module, page)) return state.SkipWithError("the default game did not run");
+    // A new file each time, as a run mostly writes: a file cut and written again is flushed to
+    // the disk at once by some file systems (ext4), which would time the disk.
+    if (viewed) {
+      state.PauseTiming();
+      fs::remove(page, ignored);
+      state.ResumeTiming();
+    }
+  }
+  if (!viewed) return;
+  Play(module, page);
   state.counters["html_kB"] = static_cast<double>(fs::file_size(page, ignored)) / 1e3;
   fs::remove(page, ignored);
 }

@@ -105,6 +105,23 @@ class Json {
     first_ = false;
     return *this;
   }
+  // An array of n numbers, value(i) each: written through a buffer, as most of a page is these.
+  template <typename Value>
+  Json& Numbers(std::size_t n, Value value) {
+    Open('[');
+    char buffer[4096];
+    char* at = buffer;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (at > buffer + sizeof buffer - 24) {
+        out_.append(buffer, static_cast<std::size_t>(at - buffer));
+        at = buffer;
+      }
+      if (i > 0) *at++ = ',';
+      at = std::to_chars(at, buffer + sizeof buffer, static_cast<std::int64_t>(value(i))).ptr;
+    }
+    out_.append(buffer, static_cast<std::size_t>(at - buffer));
+    return Close(']');
+  }
 
  private:
   void Comma() {
@@ -120,13 +137,11 @@ class Json {
 // (from 0,0 for a unit not on the map then), and the positions in the list of the buildings.
 // Units are in the order of their ids in both samples.
 void WriteFrame(Json& j, const CourseSample& s, const CourseSample* before) {
-  j.Open('{').Key("id").Open('[');
-  std::int32_t last = 0;
-  for (const CourseSample::MapUnit& u : s.units) {
-    j.Num(u.id - last);
-    last = u.id;
-  }
-  j.Close(']').Key("n").Open('[');
+  const std::vector<CourseSample::MapUnit>& units = s.units;
+  j.Open('{').Key("id").Numbers(units.size(), [&units](std::size_t i) {
+    return units[i].id - (i > 0 ? units[i - 1].id : 0);
+  });
+  j.Key("n").Open('[');
   for (std::size_t i = 0; i < s.units.size();) {
     std::size_t k = i;
     while (k < s.units.size() && s.units[k].nation == s.units[i].nation) ++k;
@@ -143,13 +158,11 @@ void WriteFrame(Json& j, const CourseSample& s, const CourseSample* before) {
         from[i] = {before->units[k].x, before->units[k].y};
     }
   }
-  j.Close(']').Key("x").Open('[');
-  for (std::size_t i = 0; i < s.units.size(); ++i)
-    j.Num(std::int64_t{s.units[i].x} - from[i].first);
-  j.Close(']').Key("y").Open('[');
-  for (std::size_t i = 0; i < s.units.size(); ++i)
-    j.Num(std::int64_t{s.units[i].y} - from[i].second);
-  j.Close(']').Key("b").Open('[');
+  j.Close(']').Key("x").Numbers(
+      units.size(), [&](std::size_t i) { return std::int64_t{units[i].x} - from[i].first; });
+  j.Key("y").Numbers(units.size(),
+                     [&](std::size_t i) { return std::int64_t{units[i].y} - from[i].second; });
+  j.Key("b").Open('[');
   for (std::size_t i = 0; i < s.units.size(); ++i)
     if (s.units[i].building) j.Num(static_cast<std::int64_t>(i));
   j.Close(']').Key("g").Open('[');
