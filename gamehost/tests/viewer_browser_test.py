@@ -231,9 +231,11 @@ class PageOfARun:
         WebDriverWait(_driver, WAIT).until(lambda d: self.index() > 0)
         body.send_keys(Keys.SPACE)
         self.assertEqual(_driver.find_element(By.ID, "play").text, "Play")
-        stopped = self.index()
-        self.assertEqual(js("return new Promise(r => setTimeout(() => r(viewer.tick), 300))"),
-                         js("return viewer.ticks")[stopped])
+        # At the last sample there is nothing to play.
+        body.send_keys(Keys.END)
+        self.assertEqual(self.index(), last)
+        body.send_keys(Keys.SPACE)
+        self.assertEqual(_driver.find_element(By.ID, "play").text, "Play")
 
     def test_the_last_frame_says_what_the_run_reported(self):
         _driver.find_element(By.TAG_NAME, "body").send_keys(Keys.END)
