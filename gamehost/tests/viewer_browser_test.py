@@ -217,6 +217,22 @@ class PageOfARun:
                     self.assertNotIn(pixel, list(expected.values()) + [[255, 255, 255]],
                                      (ticks[i], zone))
 
+    def test_the_wheel_zooms_a_drag_pans_a_double_click_fits(self):
+        shot = "return document.getElementById('map').toDataURL()"
+        whole = js(shot)
+        mapped = _driver.find_element(By.ID, "map")
+        js("arguments[0].dispatchEvent(new WheelEvent('wheel', {deltaY: -500, clientX: "
+           "arguments[0].getBoundingClientRect().left + 200, clientY: "
+           "arguments[0].getBoundingClientRect().top + 150, bubbles: true, cancelable: true}))",
+           mapped)
+        zoomed = js(shot)
+        self.assertNotEqual(zoomed, whole)
+        ActionChains(_driver).move_to_element(mapped).click_and_hold().move_by_offset(
+            80, 40).release().perform()
+        self.assertNotIn(js(shot), (whole, zoomed))
+        ActionChains(_driver).double_click(mapped).perform()
+        self.assertEqual(js(shot), whole)
+
     def test_the_keys_step_and_play(self):
         body = _driver.find_element(By.TAG_NAME, "body")
         last = len(js("return viewer.ticks")) - 1
