@@ -47,6 +47,9 @@ scenario's time runs out.
                        per sample and per page, message or outcome
   --picture FILE       draw the course of the game to FILE (SVG): each nation's
                        strength, who holds each zone, the pages, messages and outcome
+  --viewer FILE        write a page (HTML) that replays the game: the map at each
+                       sample, the strength, the zones, the pages, messages and
+                       outcome as links, and how long the module's calls took
   --every N            sample the course every N ticks (default: every 1, 2, 10, 20,
                        100, ... ticks, the first that keeps it to 300 samples at most)
   --map-at TICK        add a map of the world after tick TICK to the picture; give it

@@ -228,6 +228,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   CourseRecorder course(o.course, session, limit);
   std::vector<bool> saved(o.saves.size(), false);
   while (session.host.world.tick() < limit && !session.stopped()) {
+    session.timeCalls = course.TimesCallOf(session.nextTick());
     session.PlayTick();
     course.AfterTick();
     const std::int64_t tick = session.host.world.tick();

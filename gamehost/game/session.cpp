@@ -1,5 +1,6 @@
 #include "game/session.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "boundary/host_call.h"
@@ -46,7 +47,15 @@ void Session::PlayTick() {
   SetActiveHost(&host);
   SetModuleRunning(true);
   EnterModule(&host, moduleName.c_str(), "ProcessScenary");
-  module.processScenary()();
+  if (timeCalls) {
+    const auto start = std::chrono::steady_clock::now();
+    module.processScenary()();
+    lastCallNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+  } else {
+    module.processScenary()();
+  }
   LeaveModule();
   SetModuleRunning(false);
   host.world.Step();
