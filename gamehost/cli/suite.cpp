@@ -116,10 +116,13 @@ std::string Trimmed(const std::string& line) {
   return from == std::string::npos ? std::string() : line.substr(from);
 }
 
-// The line of gamehost's own on stderr that says what went wrong, past any warnings.
+// The line of gamehost's own on stderr that says what went wrong, past any warnings and
+// whatever the runtime or the module wrote; else the first line there is.
 std::string Complaint(const std::vector<std::string>& err) {
   for (const std::string& line : err)
-    if (!StartsWith(line, "gamehost: warning: ") && !line.empty()) return line;
+    if (StartsWith(line, "gamehost: ") && !StartsWith(line, "gamehost: warning: ")) return line;
+  for (const std::string& line : err)
+    if (!line.empty()) return line;
   return {};
 }
 
