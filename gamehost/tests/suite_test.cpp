@@ -322,7 +322,9 @@ TEST(SuiteGoldens, EachFormHoldsAndCatchesAChange) {
     const std::vector<std::string> out = r.OutLines();
     ASSERT_GE(out.size(), 3u) << r.out;
     EXPECT_EQ(out[1].rfind(c.broken ? "FAIL" : "PASS", 0), 0u) << r.out;
-    if (*c.says) EXPECT_EQ(out[2].rfind(std::string("       ") + c.says, 0), 0u) << r.out;
+    if (*c.says) {
+      EXPECT_EQ(out[2].rfind(std::string("       ") + c.says, 0), 0u) << r.out;
+    }
     // gamehost run reads both forms too.
     ProcessResult run =
         Gamehost({"run", SUITE_CASES_MODULE, "--scenario", scenario, "--compare", golden});
