@@ -15,11 +15,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <optional>
 
 extern char** environ;
 #endif
 
 namespace gamehost {
+
+namespace {
+
+bool HasMarker(const std::string& out, const std::string& marker) {
+  return !marker.empty() &&
+         (out.rfind(marker, 0) == 0 || out.find("\n" + marker) != std::string::npos);
+}
+
+}  // namespace
 
 #if defined(_WIN32)
 
@@ -68,10 +80,13 @@ void AppendQuoted(std::wstring& line, const std::wstring& arg) {
   line += L'"';
 }
 
-void ReadAll(HANDLE pipe, std::string* into) {
+void ReadAll(HANDLE pipe, std::string* into, std::mutex* lock) {
   char buffer[65536];
   DWORD n = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) into->append(buffer, n);
+  while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    std::lock_guard<std::mutex> hold(*lock);
+    into->append(buffer, n);
+  }
 }
 
 // Handles are made inheritable only while one child starts, so no other child gets them.
@@ -87,7 +102,8 @@ std::string OwnExecutable() {
   return Narrow(path);
 }
 
-ChildResult RunChild(const std::string& program, const std::vector<std::string>& args) {
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     const ChildGrace& grace) {
   ChildResult result;
   std::wstring line;
   AppendQuoted(line, Wide(program));
@@ -124,12 +140,25 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     }
   }
   result.started = true;
-  std::thread errReader(ReadAll, errRead, &result.err);
-  ReadAll(outRead, &result.out);
+  std::mutex lock;
+  std::thread outReader(ReadAll, outRead, &result.out, &lock);
+  std::thread errReader(ReadAll, errRead, &result.err, &lock);
+  ULONGLONG deadline = 0;
+  while (WaitForSingleObject(pi.hProcess, 100) == WAIT_TIMEOUT) {
+    if (grace.graceSeconds <= 0) continue;
+    if (deadline == 0) {
+      std::lock_guard<std::mutex> hold(lock);
+      if (HasMarker(result.out, grace.marker))
+        deadline = GetTickCount64() + 1000ull * static_cast<ULONGLONG>(grace.graceSeconds);
+    } else if (GetTickCount64() >= deadline) {
+      TerminateProcess(pi.hProcess, 1);
+      result.killed = true;
+    }
+  }
+  outReader.join();
   errReader.join();
   CloseHandle(outRead);
   CloseHandle(errRead);
-  WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
@@ -145,7 +174,8 @@ std::string OwnExecutable() {
   return "/proc/self/exe";
 }
 
-ChildResult RunChild(const std::string& program, const std::vector<std::string>& args) {
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     const ChildGrace& grace) {
   ChildResult result;
   // Close-on-exec from the start: a child started by another thread never holds these.
   int outPipe[2], errPipe[2];
@@ -167,9 +197,16 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // A group of its own, so that a kill reaches whatever the run started too.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   close(outPipe[1]);
   close(errPipe[1]);
   if (spawned != 0) {
@@ -183,8 +220,24 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   std::string* into[2] = {&result.out, &result.err};
   int open = 2;
   char buffer[65536];
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> deadline;
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    if (!deadline && grace.graceSeconds > 0 && HasMarker(result.out, grace.marker))
+      deadline = Clock::now() + std::chrono::seconds(grace.graceSeconds);
+    int wait = -1;
+    if (deadline && !result.killed) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) {
+        kill(-pid, SIGKILL);
+        result.killed = true;
+      } else {
+        wait = static_cast<int>(left);
+      }
+    }
+    const int ready = poll(fds, 2, wait);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }

@@ -14,6 +14,14 @@ struct ChildResult {
   int signal = 0;        // without exited
   std::string out, err;  // all it wrote to stdout and stderr
   std::string startError;
+  bool killed = false;  // it did not end within the grace after the marker, and was killed
+};
+
+// A run that has written marker at the start of a line on stdout has graceSeconds to end (0:
+// forever); past that, it and what it started are killed.
+struct ChildGrace {
+  std::string marker;
+  int graceSeconds = 0;
 };
 
 // This executable's own file, for starting it again; empty when it cannot be told.
@@ -22,6 +30,7 @@ std::string OwnExecutable();
 // Starts program with args (args[0] is the first argument, not the program), collects its stdout
 // and stderr through pipes until it ends, and waits for it. Safe to call from several threads
 // at once: a child inherits only its own pipes.
-ChildResult RunChild(const std::string& program, const std::vector<std::string>& args);
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     const ChildGrace& grace = {});
 
 }  // namespace gamehost

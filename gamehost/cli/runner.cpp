@@ -292,6 +292,8 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
       return Fail(err, o.saves[i].path + ": nothing was saved: the game ended after tick " +
                            std::to_string(session.host.world.tick()) + ", before tick " +
                            std::to_string(o.saves[i].tick));
+  // The whole report is out before the module unloads, which may yet hang or fault.
+  std::fflush(out);
   return code;
 }
 

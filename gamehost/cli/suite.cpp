@@ -280,8 +280,9 @@ class Suite {
       args.push_back("--trace");
       args.push_back(trace);
     }
-    const ChildResult child = RunChild(self_, args);
-    Judge(child, row);
+    // Past its result only the report and the unloading are left: a limit there too.
+    const ChildResult child = RunChild(self_, args, {"result: ", o_.callLimit});
+    Judge(child, row, o_.callLimit);
     if (traced && (row.result == Result::Pass || row.result == Result::Fail))
       Goldens(child, golden.string(), trace, hasGolden, row);
     fs::remove(trace, ec);
@@ -290,7 +291,7 @@ class Suite {
   }
 
   // The row from how gamehost run ended and what it said.
-  static void Judge(const ChildResult& child, SuiteRow& row) {
+  static void Judge(const ChildResult& child, SuiteRow& row, int callLimit) {
     const std::vector<std::string> out = SplitLines(child.out), err = SplitLines(child.err);
     for (const std::string& line : out)
       if (StartsWith(line, "result: ")) row.happened = line.substr(8);
@@ -300,6 +301,14 @@ class Suite {
       row.result = Result::Error;
       row.exitCode = ExitBadInput;
       row.reason = child.startError;
+      return;
+    }
+    if (child.killed) {
+      row.result = Result::Hang;
+      row.exitCode = ExitHang;
+      row.reason = "the game's process did not end within " + std::to_string(callLimit) +
+                   (callLimit == 1 ? " second" : " seconds") +
+                   " after its result (--call-limit): the module hangs while it unloads";
       return;
     }
     if (!child.exited) {

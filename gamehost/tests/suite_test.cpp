@@ -107,6 +107,11 @@ std::vector<std::string> RowLines(const ProcessResult& r) {
   return rows;
 }
 
+// How a row starts: its result, padded, and its scenario.
+std::string Head(const std::string& result, const std::string& path) {
+  return result + std::string(7 - result.size(), ' ') + path;
+}
+
 // A row's result and scenario, without the padding that depends on the other rows.
 std::string ResultAndPath(const std::string& row) {
   std::istringstream in(row);
@@ -126,8 +131,7 @@ TEST_F(Suite, EveryKindOfRowAndTheHighestExitCode) {
   for (const Row& row : Rows) {
     SCOPED_TRACE(row.file);
     ASSERT_LT(at, out.size()) << r.out;
-    const std::string head =
-        std::string(row.result) + std::string(6 - std::strlen(row.result), ' ') + " " + Path(row);
+    const std::string head = Head(row.result, Path(row));
     EXPECT_EQ(out[at].rfind(head, 0), 0u) << out[at] << "\n" << r.out;
     ++at;
     if (*row.reason) {
@@ -143,15 +147,24 @@ TEST_F(Suite, EveryKindOfRowAndTheHighestExitCode) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(Suite, AFaultWhileTheModuleUnloadsIsACrash) {
-  const std::string scenario = dir_.Write("unload.toml", Case(7, "victory"));
-  ProcessResult r = Gamehost({"test", SUITE_CASES_MODULE, scenario});
-  ASSERT_TRUE(r.exited) << r.err;
-  EXPECT_EQ(r.exitCode, 5) << r.out;
-  const std::vector<std::string> rows = RowLines(r);
-  ASSERT_EQ(rows.size(), 2u) << r.out;
-  EXPECT_EQ(rows[0].rfind("CRASH  " + scenario, 0), 0u) << r.out;
-  EXPECT_EQ(rows[1], "0 passed, 0 failed, 1 crashed, 0 hung, 0 errors");
+TEST(SuiteUnloading, AFaultOrAHangWhileTheModuleUnloadsIsARow) {
+  struct Unload {
+    int trigger;
+    const char* result;
+    int exitCode;
+  } cases[] = {{7, "CRASH", 5}, {8, "HANG", 6}};
+  for (const Unload& c : cases) {
+    SCOPED_TRACE(c.result);
+    ScratchDir dir;
+    const std::string scenario = dir.Write("unload.toml", Case(c.trigger, "victory"));
+    ProcessResult r = Gamehost({"test", SUITE_CASES_MODULE, scenario, "--call-limit", "1"});
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    const std::vector<std::string> rows = RowLines(r);
+    ASSERT_EQ(rows.size(), 2u) << r.out;
+    EXPECT_EQ(rows[0].rfind(Head(c.result, scenario), 0), 0u) << r.out;
+    EXPECT_TRUE(Has(rows[1], "1 " + std::string(c.trigger == 7 ? "crashed" : "hung"))) << rows[1];
+  }
 }
 
 TEST_F(Suite, TheSameOutputWithOneJobAndWithEight) {
