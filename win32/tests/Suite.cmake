@@ -8,10 +8,10 @@
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/suite)
-set(map "ticks = 300\n[[group]]\nname = \"Player0\"\n[[group.units]]\ntype = \"Foot\"\ncount = 3\n")
-file(WRITE ${WORK}/suite/a_plays.toml "name = \"plays\"\n${map}[expect]\noutcome = \"none\"\n")
-file(WRITE ${WORK}/suite/b_crashes.toml "name = \"crashes\"\n[world]\ntriggers = [201]\n${map}")
-file(WRITE ${WORK}/suite/c_hangs.toml "name = \"hangs\"\n[world]\ntriggers = [205]\n${map}")
+set(army "[[group]]\nname = \"Player0\"\n[[group.units]]\ntype = \"Foot\"\ncount = 3\n")
+file(WRITE ${WORK}/suite/a_plays.toml "ticks = 300\n${army}[expect]\noutcome = \"none\"\n")
+file(WRITE ${WORK}/suite/b_crashes.toml "ticks = 300\n[world]\ntriggers = [201]\n${army}")
+file(WRITE ${WORK}/suite/c_hangs.toml "ticks = 300\n[world]\ntriggers = [205]\n${army}")
 execute_process(
   COMMAND ${WINE_RUN} ${WIN_HOST} test Z:${MODULE} Z:${WORK}/suite -j 2 --call-limit 1
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
@@ -21,6 +21,7 @@ set(at_150 "in ProcessScenary at tick 151, game time 150")
 set(expected
   "^result +scenario +what happened\n"
   "PASS +[^\n]*a_plays.toml +no outcome after tick 300[^\n]*\n"
+  "( +warning: [^\n]*\n)*"
   "CRASH +[^\n]*b_crashes.toml *\n"
   " +gamehost: module faulty crashed ${at_150}: access violation \\(exception 0xC0000005\\)\n"
   "HANG +[^\n]*c_hangs.toml *\n"
