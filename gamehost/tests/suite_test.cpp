@@ -304,6 +304,19 @@ TEST_F(Suite, FiltersOnThePathBelowTheFolder) {
   EXPECT_EQ(deep.exitCode, 0);
 }
 
+// On a terminal (a pseudo-terminal that script(1) gives it) stderr shows a progress line.
+TEST(SuiteProgress, ALineOnATerminalOnly) {
+  ScratchDir dir;
+  const std::string scenario = dir.Write("s.toml", Case(1, "victory"));
+  ProcessResult r = RunProcess({"/usr/bin/script", "-qec",
+                                std::string(GAMEHOST_EXE) + " test " + SUITE_CASES_MODULE + " " +
+                                    scenario + " 2>&1 >/dev/null",
+                                "/dev/null"},
+                               {}, Timeout);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out, "1/1 done, 0 not passed, about 0 s left")) << r.out;
+}
+
 TEST(SuiteFolders, AFolderMetTwiceThroughLinksIsSearchedOnce) {
   ScratchDir dir;
   fs::create_directories(dir.path() / "s/sub");
