@@ -437,6 +437,12 @@ TEST(SuiteSaves, CheckSavesForEveryScenario) {
       "ticks = 40\n[[group]]\nname = \"Player0\"\n[[group.units]]\ntype = \"Foot\"\ncount = 3\n");
   ProcessResult good = Gamehost({"test", REMEMBERING_MODULE, longer, "--check-saves", "10"});
   EXPECT_EQ(good.exitCode, 0) << good.out;
+  // With a golden, the run writes its transcript to a file as the saves are checked.
+  ASSERT_EQ(Gamehost({"test", REMEMBERING_MODULE, longer, "--update-goldens"}).exitCode, 0);
+  ProcessResult both = Gamehost({"test", REMEMBERING_MODULE, longer, "--check-saves", "10"});
+  EXPECT_EQ(both.exitCode, 0) << both.out;
+  EXPECT_TRUE(Has(both.out, "1 passed, 0 failed")) << both.out;
+  fs::remove(dir.path() / "long.golden");
   ProcessResult bad = Gamehost({"test", FORGETFUL_MODULE, longer, "--check-saves", "10"});
   EXPECT_EQ(bad.exitCode, 4) << bad.out;
   EXPECT_TRUE(Has(bad.out, "       saves: ")) << bad.out;
