@@ -146,9 +146,14 @@ std::vector<std::string> ReportLines(const std::vector<std::string>& out) {
 }
 
 std::string ReadAll(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string text;
   ok = static_cast<bool>(in);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!ok) return text;
+  text.resize(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  ok = static_cast<bool>(in.read(text.data(), static_cast<std::streamsize>(text.size())));
+  return text;
 }
 
 class Suite {
@@ -397,7 +402,14 @@ class Suite {
       Broken(row, error);
       return;
     }
-    for (const std::string& line : SplitLines(transcript)) check.Line(line);
+    // A transcript runs to millions of lines: each is looked at where it lies.
+    const std::string_view text = transcript;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string_view::npos) end = text.size();
+      check.Line(text.substr(at, end - at));
+      at = end + 1;
+    }
     check.Finish(&out, &err);
     if (!check.differs()) return;
     const std::vector<std::string> report = SplitLines(check.Report(o_.modulePath, row.path));
