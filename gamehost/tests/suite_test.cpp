@@ -251,6 +251,26 @@ TEST_F(Suite, JUnitReadBackByAnXmlParser) {
   xmlFreeDoc(doc);
 }
 
+// A path with XML's specials, and bytes that are no UTF-8, still make a report a parser reads.
+TEST(SuiteJUnit, SpecialsAndStrayBytesInAPath) {
+  ScratchDir dir;
+  const std::string scenario = dir.Write("a&b<\"c\">\xff.toml", Case(2, "victory"));
+  const std::string junit = dir.File("report.xml");
+  ProcessResult r = Gamehost({"test", SUITE_CASES_MODULE, scenario, "--junit", junit});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  const std::string text = ReadFile(junit);
+  xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "report.xml", nullptr,
+                              XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr) << text;
+  const std::vector<xmlNode*> cases = Children(xmlDocGetRootElement(doc), "testcase");
+  ASSERT_EQ(cases.size(), 1u);
+  EXPECT_EQ(Attribute(cases[0], "name"), dir.File("a&b<\"c\">\xEF\xBF\xBD.toml"));
+  ASSERT_EQ(Children(cases[0], "failure").size(), 1u);
+  EXPECT_EQ(Attribute(Children(cases[0], "failure")[0], "message").rfind("expected victory", 0),
+            0u);
+  xmlFreeDoc(doc);
+}
+
 TEST_F(Suite, TapPlanAndPoints) {
   ProcessResult r = Test({"--tap"});
   EXPECT_EQ(r.exitCode, 6);
