@@ -84,7 +84,8 @@ kit_play(test ${host} test ${module} ${scenario})
 if(NOT test_RESULT EQUAL 0)
   kit_fail("gamehost test of the example failed (${test_RESULT}):\n${test_OUT}${test_ERR}")
 endif()
-kit_expect_line("gamehost test of the example" "${test_OUT}" "1 passed, 0 failed")
+kit_expect_line("gamehost test of the example" "${test_OUT}"
+                "1 passed, 0 failed, 0 crashed, 0 hung, 0 errors")
 
 if(PLATFORM STREQUAL "linux")
   # Every game saved on the way, loaded into a fresh module, plays on like the unbroken one: the

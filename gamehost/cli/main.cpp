@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/runner.h"
+#include "cli/suite.h"
 #include "game/exit_code.h"
 
 namespace {
@@ -59,13 +60,30 @@ Numbers are whole numbers in decimal digits.
 
 )";
 
-constexpr const char* TestHelp = R"(gamehost test MODULE SCENARIO|FOLDER... [--call-limit SECONDS]
+constexpr const char* TestHelp = R"(gamehost test MODULE SCENARIO|FOLDER... [options]
 
-Plays each scenario (each *.toml of a FOLDER) against the module file MODULE to its
-first outcome or its end, and prints a table: whether what happened is what the
-scenario's [expect] says, what happened and what was expected; then a summary line.
---call-limit is as for gamehost run (default 10 seconds). A crash or a hang ends
-the run.
+Plays each scenario (each *.toml of a FOLDER and of the folders in it) against the
+module file MODULE to its first outcome or its end, each in a process of its own, and
+prints a row for each, in the order of the paths: PASS, FAIL (its [expect], golden or
+save check did not hold; the first reason under the row), CRASH, HANG (the line that
+gamehost run gives under the row) or ERROR (the scenario could not be read); then a
+summary line. A crash or a hang is one row; the suite goes on.
+
+  --jobs N, -j N       play N scenarios at once (default: one per core)
+  --call-limit SECONDS as for gamehost run (default 10)
+  --check-saves N      as for gamehost run, for every scenario
+  --no-goldens         do not compare NAME.golden beside NAME.toml (compared when there)
+  --update-goldens     write NAME.golden from this run instead, for each scenario whose
+                       [expect] held (a digest, or the whole transcript where that is
+                       the form already there); says which it wrote
+  --filter GLOB        only the scenarios whose path below the folder given matches
+                       (* and ? within a folder's name, ** across); give it again for more
+  --junit FILE         write the rows to FILE as JUnit XML, as CI systems read it
+  --tap                print TAP version 14 instead of the table
+  --shard K/N          play only the K-th of N shares of the sorted list (scenario i
+                       belongs to share i mod N + 1)
+
+The exit code is the highest that any scenario gave under gamehost run.
 
 )";
 
@@ -130,15 +148,23 @@ int main(int argc, char** argv) {
       "N");
   for (const char* option : {"--every", "--map-at"}) run->get_option(option)->check(decimal);
 
-  gamehost::TestOptions t;
-  std::string testLimit = "10";
+  gamehost::SuiteOptions t;
+  std::string testLimit = "10", jobs, testCheckSaves, shard;
   bool testHelp = false;
   CLI::App* test = app.add_subcommand("test");
   test->set_help_flag();
   test->add_flag("--help,-h", testHelp);
   test->add_option("MODULE", t.modulePath);
-  test->add_option("SCENARIO", t.scenarios);
+  test->add_option("SCENARIO", t.paths);
   test->add_option("--call-limit", testLimit);
+  CLI::Option* jobsOption = test->add_option("--jobs,-j", jobs);
+  CLI::Option* testCheckSavesOption = test->add_option("--check-saves", testCheckSaves);
+  CLI::Option* noGoldens = test->add_flag("--no-goldens");
+  test->add_flag("--update-goldens", t.updateGoldens);
+  test->add_option("--filter", t.filters)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  test->add_option("--junit", t.junitPath);
+  test->add_flag("--tap", t.tap);
+  CLI::Option* shardOption = test->add_option("--shard", shard);
 
   try {
     app.parse(argc, argv);
@@ -183,7 +209,7 @@ int main(int argc, char** argv) {
     return gamehost::RunGame(o, stdout, stderr);
   }
   if (test->parsed()) {
-    if (t.modulePath.empty() || t.scenarios.empty()) {
+    if (t.modulePath.empty() || t.paths.empty()) {
       std::fprintf(stderr,
                    "gamehost: test: MODULE and at least one SCENARIO or FOLDER are required "
                    "(see gamehost test --help)\n");
@@ -191,7 +217,25 @@ int main(int argc, char** argv) {
     }
     if (!Number("--call-limit", testLimit, 0, 86400, v)) return gamehost::ExitBadInput;
     t.callLimit = static_cast<int>(v);
-    return gamehost::RunTests(t, stdout, stderr);
+    if (jobsOption->count() > 0) {
+      if (!Number("--jobs", jobs, 1, 1024, v)) return gamehost::ExitBadInput;
+      t.jobs = static_cast<int>(v);
+    }
+    if (testCheckSavesOption->count() > 0) {
+      if (!Number("--check-saves", testCheckSaves, 1, 100000000, v)) return gamehost::ExitBadInput;
+      t.checkSavesEvery = v;
+    }
+    t.goldens = noGoldens->count() == 0;
+    if (t.updateGoldens && !t.goldens) {
+      std::fprintf(stderr, "gamehost: --update-goldens and --no-goldens contradict each other\n");
+      return gamehost::ExitBadInput;
+    }
+    std::string error;
+    if (shardOption->count() > 0 && !gamehost::ParseShard(shard, t.share, t.shares, error)) {
+      std::fprintf(stderr, "gamehost: --shard: %s (see gamehost test --help)\n", error.c_str());
+      return gamehost::ExitBadInput;
+    }
+    return gamehost::RunSuite(t, stdout, stderr);
   }
   std::fprintf(stderr, "gamehost: say what to do: run or test (see gamehost --help)\n");
   return gamehost::ExitBadInput;

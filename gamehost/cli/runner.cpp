@@ -17,9 +17,9 @@
 
 #include "boundary/escape.h"
 #include "cli/check_saves.h"
-#include "cli/compare.h"
 #include "cli/course.h"
 #include "cli/expect.h"
+#include "cli/golden.h"
 #include "game/crash_guard.h"
 #include "game/output_file.h"
 #include "game/save_game.h"
@@ -179,7 +179,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                                                           : "");
   };
 
-  TranscriptComparison comparison;
+  GoldenCheck comparison;
   if (!o.comparePath.empty() && !comparison.Open(o.comparePath, error)) return Fail(err, error);
   SaveCheck saveCheck;
   if (o.checkSavesEvery > 0 && !saveCheck.Prepare(modulePath, scenario, o.checkSavesEvery, error))
@@ -244,7 +244,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if (session.host.HasOutcome() && !o.keepPlaying) break;
   }
   if (o.checkSavesEvery > 0) saveCheck.Finish(session);
-  comparison.Finish();
+  comparison.Finish(nullptr, nullptr);
   session.host.transcript.SetTap(nullptr);
   if (!session.host.transcript.Close() && !o.tracePath.empty())
     return Fail(err, o.tracePath + ": the transcript could not be written in full");
@@ -272,7 +272,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     }
   }
   if (!o.comparePath.empty()) {
-    std::fputs(comparison.Report().c_str(), out);
+    std::fputs(comparison.Report(o.modulePath, o.scenarioPath).c_str(), out);
     if (comparison.differs()) code = ExitTranscriptDiffers;
   }
   if (o.checkSavesEvery > 0) {
@@ -295,85 +295,9 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
       return Fail(err, o.saves[i].path + ": nothing was saved: the game ended after tick " +
                            std::to_string(session.host.world.tick()) + ", before tick " +
                            std::to_string(o.saves[i].tick));
+  // The whole report is out before the module unloads, which may yet hang or fault.
+  std::fflush(out);
   return code;
-}
-
-int RunTests(const TestOptions& o, std::FILE* out, std::FILE* err) {
-  namespace fs = std::filesystem;
-  std::string error;
-  if (!ModuleFileExists(o.modulePath, error)) return Fail(err, error);
-  const std::string modulePath = LoaderPath(o.modulePath);
-  std::vector<std::string> files;
-  for (const std::string& arg : o.scenarios) {
-    std::error_code ec;
-    if (fs::is_directory(arg, ec)) {
-      std::vector<std::string> found;
-      for (const fs::directory_entry& e : fs::directory_iterator(arg, ec))
-        if (e.path().extension() == ".toml") found.push_back(e.path().string());
-      if (found.empty()) return Fail(err, arg + ": the folder holds no scenario (*.toml)");
-      std::sort(found.begin(), found.end());
-      files.insert(files.end(), found.begin(), found.end());
-    } else {
-      files.push_back(arg);
-    }
-  }
-
-  CrashGuard guard(o.callLimit);
-  std::size_t width = 8;
-  for (const std::string& f : files) width = std::max(width, f.size());
-  std::fprintf(out, "%-6s  %-*s  %-40s  %s\n", "result", static_cast<int>(width), "scenario",
-               "happened", "expected");
-  int passed = 0, failed = 0, unchecked = 0, errors = 0;
-  auto summary = [&] {
-    std::string s = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
-    if (unchecked) s += ", " + std::to_string(unchecked) + " without [expect]";
-    if (errors) s += ", " + Count(errors, "error");
-    return s;
-  };
-  for (const std::string& file : files) {
-    const std::string lastWords =
-        "gamehost test: stopped by the crash in " + file + "; before it: " + summary() + "\n";
-    CrashGuard::SetLastWords(lastWords.c_str());
-    Scenario scenario;
-    std::vector<std::string> warnings;
-    auto row = [&](const char* result, const std::string& happened, const std::string& expected) {
-      std::fprintf(out, "%-6s  %-*s  %-40s  %s\n", result, static_cast<int>(width), file.c_str(),
-                   happened.c_str(), expected.c_str());
-    };
-    if (!LoadScenarioFile(file, scenario, error)) {
-      ++errors;
-      row("error", "", "");
-      std::fprintf(out, "          %s\n", error.c_str());
-      continue;
-    }
-    Session session;
-    session.host.keepEvents = false;
-    session.host.onWarning = [&warnings](const std::string& text) { warnings.push_back(text); };
-    if (!session.Start(modulePath, scenario, error)) {
-      ++errors;
-      row("error", "", "");
-      std::fprintf(out, "          %s\n", error.c_str());
-      continue;
-    }
-    while (session.host.world.tick() < scenario.ticks && !session.stopped() &&
-           !session.host.HasOutcome())
-      session.PlayTick();
-    for (const std::string& w : AuthorWarnings(session)) warnings.push_back(w);
-    const std::string happened = DescribeOutcome(session.host.record);
-    if (!scenario.expect.given) {
-      ++unchecked;
-      row("-", happened, "(no [expect])");
-    } else {
-      const Verdict v = CheckExpectation(scenario.expect, session.host.record);
-      row(v.held ? "pass" : "FAIL", happened, DescribeExpectation(scenario.expect));
-      (v.held ? passed : failed) += 1;
-      for (const std::string& f : v.failures) std::fprintf(out, "          %s\n", f.c_str());
-    }
-    for (const std::string& w : warnings) std::fprintf(out, "          warning: %s\n", w.c_str());
-  }
-  std::fprintf(out, "%s\n", summary().c_str());
-  if (errors) return ExitBadInput;
-  return failed ? ExitExpectation : ExitOk;
 }
 
 }  // namespace gamehost

@@ -36,14 +36,6 @@ struct RunOptions {
 
 int RunGame(const RunOptions& options, std::FILE* out, std::FILE* err);
 
-struct TestOptions {
-  std::string modulePath;
-  std::vector<std::string> scenarios;  // files, or folders of *.toml
-  int callLimit = 10;
-};
-
-int RunTests(const TestOptions& options, std::FILE* out, std::FILE* err);
-
 // The path to hand to the platform loader: a bare file name means the file in the current
 // folder, never one found on the loader's search path.
 std::string LoaderPath(const std::string& path);

@@ -28,8 +28,8 @@ inline constexpr ExitCodeMeaning ExitCodeMeanings[] = {
     {ExitBadInput,
      "bad input: a missing or unusable file, a bad option or scenario (one line says)", true},
     {ExitExpectation, "the run did not do what the scenario's [expect] says", true},
-    {ExitTranscriptDiffers, "the transcript differs from the one given to --compare", false},
-    {ExitSavesDiffer, "a game loaded from a save played on differently (--check-saves)", false},
+    {ExitTranscriptDiffers, "the transcript differs from the one given to --compare", true},
+    {ExitSavesDiffer, "a game loaded from a save played on differently (--check-saves)", true},
     {ExitCrash, "the module crashed (the line says where; its last host calls follow)", true},
     {ExitHang, "a call into the module did not return within --call-limit", true},
 };

@@ -241,50 +241,6 @@ TEST(Expect, ABadTableIsBadInput) {
   }
 }
 
-TEST(TestCommand, ATableAndASummaryLikeATestRunner) {
-  ScratchDir dir;
-  fs::create_directory(dir.path() / "suite");
-  dir.Write("suite/a_wins.toml", Map(10) + "[expect]\noutcome = \"victory\"\nby_tick = 5\n");
-  dir.Write("suite/b_loses.toml", Map(10) + "[expect]\noutcome = \"defeat\"\n");
-  dir.Write("suite/c_plain.toml", Map(10));
-  dir.Write("suite/notes.txt", "not a scenario");
-  ProcessResult r = Gamehost({"test", OUTCOMES_MODULE, dir.File("suite")});
-  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
-  std::vector<std::string> out;
-  for (const std::string& line : r.OutLines())
-    if (line.rfind("          warning: ", 0) != 0) out.push_back(line);
-  ASSERT_GE(out.size(), 5u) << r.out;
-  EXPECT_EQ(out[0].rfind("result  scenario", 0), 0u) << out[0];
-  EXPECT_EQ(out[1].rfind("pass    " + dir.File("suite/a_wins.toml"), 0), 0u) << out[1];
-  EXPECT_TRUE(Has(out[1], "victory at tick 3, game time 2")) << out[1];
-  EXPECT_EQ(out[2].rfind("FAIL    " + dir.File("suite/b_loses.toml"), 0), 0u) << out[2];
-  EXPECT_EQ(out[3], "          expected defeat, but victory at tick 3, game time 2");
-  EXPECT_EQ(out[4].rfind("-       " + dir.File("suite/c_plain.toml"), 0), 0u) << out[4];
-  EXPECT_EQ(out.back(), "1 passed, 1 failed, 1 without [expect]");
-
-  ProcessResult passing = Gamehost({"test", OUTCOMES_MODULE, dir.File("suite/a_wins.toml")});
-  EXPECT_EQ(passing.exitCode, 0) << passing.out;
-  EXPECT_EQ(passing.OutLines().back(), "1 passed, 0 failed");
-
-  ProcessResult broken =
-      Gamehost({"test", OUTCOMES_MODULE, dir.Write("broken.toml", "[expect]\noutcome = 1\n")});
-  EXPECT_EQ(broken.exitCode, 1) << broken.out;
-  EXPECT_EQ(broken.OutLines().back(), "0 passed, 0 failed, 1 error");
-}
-
-TEST(TestCommand, ACrashEndsTheRunWithWhatCameBefore) {
-  ScratchDir dir;
-  fs::create_directory(dir.path() / "suite");
-  dir.Write("suite/a.toml", Map(10) + "[expect]\noutcome = \"none\"\n");
-  dir.Write("suite/b.toml", Map(1000, "201") + "[expect]\noutcome = \"none\"\n");
-  ProcessResult r = Gamehost({"test", FAULTY_MODULE, dir.File("suite")});
-  ASSERT_TRUE(r.exited) << r.err;
-  EXPECT_EQ(r.exitCode, 5);
-  EXPECT_TRUE(Has(r.out, "pass    " + dir.File("suite/a.toml"))) << r.out;
-  EXPECT_EQ(r.ErrLines().back(), "gamehost test: stopped by the crash in " +
-                                     dir.File("suite/b.toml") + "; before it: 1 passed, 0 failed");
-}
-
 // ---- --compare --------------------------------------------------------------------------------
 
 TEST(Compare, TheFirstDifferingLineWithContext) {

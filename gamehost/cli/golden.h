@@ -1,0 +1,67 @@
+// Golden files: what a scenario's run must give again, in one of two forms, read by one reader.
+//
+// - The whole transcript, as --trace writes it: every host call, compared line by line.
+// - A digest (the bundled scenarios' NAME.golden): the run's report as comments ("# out: " for
+//   each line on stdout, "# err: " for each on stderr), then "# transcript: N lines, fnv1a64 H"
+//   (the count and the 64-bit FNV-1a hash of the whole transcript file), then the calls kept
+//   whole: those made while the module loads, in the first FirstTicksKept ticks, and every call
+//   that shows or decides something (KeptInDigest). Small enough to review; any change of the
+//   game still shows in the count or the hash.
+// A digest starts with "# "; no transcript line does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/compare.h"
+
+namespace gamehost {
+
+inline constexpr long FirstTicksKept = 3;
+
+// Whether a digest keeps this transcript line whole.
+bool KeptInDigest(std::string_view line);
+
+// The digest of a run: its report lines (stdout, stderr) and its transcript file's text.
+std::string DigestOf(const std::vector<std::string>& out, const std::vector<std::string>& err,
+                     std::string_view transcript);
+
+// The lines of text, without their line ends ("\n" or "\r\n").
+std::vector<std::string> SplitLines(std::string_view text);
+
+// A run against a golden file of either form, fed as the run goes.
+class GoldenCheck {
+ public:
+  // Reads the golden file; false with one line in error when it cannot be read or a digest is
+  // malformed.
+  bool Open(const std::string& path, std::string& error);
+  bool digest() const { return digest_; }
+  // Each line of the run's transcript, in order.
+  void Line(std::string_view line);
+  // The run is over. out and err are its report lines, checked against a digest's; null when
+  // this process cannot see them (gamehost run --compare checks the calls, count and hash).
+  void Finish(const std::vector<std::string>* out, const std::vector<std::string>* err);
+  bool differs() const;
+  // What differs first, or that nothing does; one line first, then detail. module and scenario
+  // name the run in the advice on how to find the first differing line of a digest.
+  std::string Report(const std::string& module, const std::string& scenario) const;
+
+ private:
+  std::string path_;
+  bool digest_ = false;
+  TranscriptComparison whole_;
+  // The digest's parts.
+  std::vector<std::string> out_, err_, kept_;
+  std::uint64_t lines_ = 0, hash_ = 0;
+  // This run's.
+  std::uint64_t seen_ = 0, runHash_ = 0xcbf29ce484222325ull;
+  std::size_t keptSeen_ = 0;
+  bool reportChecked_ = false;
+  std::string difference_, golden_, actual_;  // the first difference found, both sides
+  void Differ(std::string what, std::string golden, std::string actual);
+};
+
+}  // namespace gamehost
