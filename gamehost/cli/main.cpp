@@ -51,18 +51,26 @@ scenario's time runs out.
                        100, ... ticks, the first that keeps it to 300 samples at most)
   --map-at TICK        add a map of the world after tick TICK to the picture; give it
                        again for more
+  --strict             hold the module to its duties: no heap memory after its load, no
+                       thread, nothing written to stdout or stderr, and no tick over
+                       --tick-budget; each broken one is a warning and fails the run
+  --tick-budget MICROSECONDS
+                       how long one ProcessScenary may take; over it is a warning (a
+                       failure with --strict)
 
 Numbers are whole numbers in decimal digits.
 
 )";
 
 constexpr const char* TestHelp = R"(gamehost test MODULE SCENARIO|FOLDER... [--call-limit SECONDS]
+                                         [--strict] [--tick-budget MICROSECONDS]
 
 Plays each scenario (each *.toml of a FOLDER) against the module file MODULE to its
 first outcome or its end, and prints a table: whether what happened is what the
 scenario's [expect] says, what happened and what was expected; then a summary line.
---call-limit is as for gamehost run (default 10 seconds). A crash or a hang ends
-the run.
+--call-limit, --strict and --tick-budget are as for gamehost run (default limit 10
+seconds); under --strict a scenario whose game broke a duty fails. A crash or a hang
+ends the run.
 
 )";
 
@@ -114,6 +122,9 @@ int main(int argc, char** argv) {
   run->add_option("--compare", o.comparePath);
   CLI::Option* checkSavesOption = run->add_option("--check-saves", checkSaves);
   run->add_option("--call-limit", callLimit);
+  std::string tickBudget;
+  CLI::Option* tickBudgetOption = run->add_option("--tick-budget", tickBudget);
+  run->add_flag("--strict", o.strict);
   gamehost::AddCourseOptions(*run, o.course);
   // Numbers in decimal digits, as every other option of the command line reads them.
   const CLI::Validator decimal(
@@ -136,6 +147,9 @@ int main(int argc, char** argv) {
   test->add_option("MODULE", t.modulePath);
   test->add_option("SCENARIO", t.scenarios);
   test->add_option("--call-limit", testLimit);
+  std::string testBudget;
+  CLI::Option* testBudgetOption = test->add_option("--tick-budget", testBudget);
+  test->add_flag("--strict", t.strict);
 
   try {
     app.parse(argc, argv);
@@ -169,6 +183,10 @@ int main(int argc, char** argv) {
     }
     if (!Number("--call-limit", callLimit, 0, 86400, v)) return gamehost::ExitBadInput;
     o.callLimit = static_cast<int>(v);
+    if (tickBudgetOption->count() > 0) {
+      if (!Number("--tick-budget", tickBudget, 1, 86400000000, v)) return gamehost::ExitBadInput;
+      o.tickBudget = v;
+    }
     if (checkSavesOption->count() > 0) {
       if (!Number("--check-saves", checkSaves, 1, 100000000, v)) return gamehost::ExitBadInput;
       o.checkSavesEvery = v;
@@ -188,6 +206,10 @@ int main(int argc, char** argv) {
     }
     if (!Number("--call-limit", testLimit, 0, 86400, v)) return gamehost::ExitBadInput;
     t.callLimit = static_cast<int>(v);
+    if (testBudgetOption->count() > 0) {
+      if (!Number("--tick-budget", testBudget, 1, 86400000000, v)) return gamehost::ExitBadInput;
+      t.tickBudget = v;
+    }
     return gamehost::RunTests(t, stdout, stderr);
   }
   std::fprintf(stderr, "gamehost: say what to do: run or test (see gamehost --help)\n");

@@ -21,6 +21,7 @@
 #include "cli/course.h"
 #include "cli/expect.h"
 #include "game/crash_guard.h"
+#include "game/duties.h"
 #include "game/output_file.h"
 #include "game/save_game.h"
 #include "game/session.h"
@@ -107,6 +108,14 @@ std::vector<std::string> AuthorWarnings(const Session& session) {
   return out;
 }
 
+// A host without the interposers (Windows, the sanitizer build) says once what --strict misses.
+void SayWhatStrictMisses(bool strict, std::FILE* err) {
+  if (strict && !DutiesCounted())
+    std::fprintf(err,
+                 "gamehost: warning: --strict: this gamehost cannot see the module's heap "
+                 "requests, threads or output; it watches the tick budget only\n");
+}
+
 std::string ResultLine(const Session& session) {
   const RunRecord& r = session.host.record;
   const std::string shown = Count(r.pages, "page") + ", " + Count(r.messages, "message");
@@ -162,6 +171,11 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   if (o.crashGuard) guard.emplace(o.callLimit);
 
   Session session;
+  std::optional<DutyWatch> duties;
+  if (o.strict || o.tickBudget > 0) {
+    SayWhatStrictMisses(o.strict, err);
+    session.duties = &duties.emplace(o.tickBudget, o.strict);
+  }
   // Only the drawing needs every event; the report keeps its counts as they happen.
   session.host.keepEvents = o.course.wanted();
   session.host.onWarning = [err](const std::string& text) {
@@ -286,8 +300,19 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                    static_cast<long long>(o.checkSavesEvery));
     }
   }
+  if (duties && duties->strict()) {
+    if (duties->broken()) {
+      std::fprintf(out, "duties: NOT kept (--strict; the warnings say which)\n");
+      if (code < ExitExpectation) code = ExitExpectation;
+    } else {
+      std::fprintf(out, "duties: kept (--strict)\n");
+    }
+  }
   for (const std::string& w : AuthorWarnings(session))
     std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
+  if (duties)
+    for (const std::string& w : duties->Warnings())
+      std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
   if (!course.Finish(result, err)) code = ExitBadInput;
   for (std::size_t i = 0; i < o.saves.size(); ++i)
     if (!saved[i])
@@ -318,6 +343,7 @@ int RunTests(const TestOptions& o, std::FILE* out, std::FILE* err) {
   }
 
   CrashGuard guard(o.callLimit);
+  SayWhatStrictMisses(o.strict, err);
   std::size_t width = 8;
   for (const std::string& f : files) width = std::max(width, f.size());
   std::fprintf(out, "%-6s  %-*s  %-40s  %s\n", "result", static_cast<int>(width), "scenario",
@@ -346,6 +372,9 @@ int RunTests(const TestOptions& o, std::FILE* out, std::FILE* err) {
       continue;
     }
     Session session;
+    std::optional<DutyWatch> duties;
+    if (o.strict || o.tickBudget > 0) duties.emplace(o.tickBudget, o.strict);
+    session.duties = duties ? &*duties : nullptr;
     session.host.keepEvents = false;
     session.host.onWarning = [&warnings](const std::string& text) { warnings.push_back(text); };
     if (!session.Start(modulePath, scenario, error)) {
@@ -358,15 +387,25 @@ int RunTests(const TestOptions& o, std::FILE* out, std::FILE* err) {
            !session.host.HasOutcome())
       session.PlayTick();
     for (const std::string& w : AuthorWarnings(session)) warnings.push_back(w);
+    if (duties)
+      for (const std::string& w : duties->Warnings()) warnings.push_back(w);
+    const bool dutiesBroken = duties && duties->strict() && duties->broken();
     const std::string happened = DescribeOutcome(session.host.record);
-    if (!scenario.expect.given) {
+    if (!scenario.expect.given && !dutiesBroken) {
       ++unchecked;
       row("-", happened, "(no [expect])");
     } else {
-      const Verdict v = CheckExpectation(scenario.expect, session.host.record);
-      row(v.held ? "pass" : "FAIL", happened, DescribeExpectation(scenario.expect));
-      (v.held ? passed : failed) += 1;
+      const Verdict v = scenario.expect.given
+                            ? CheckExpectation(scenario.expect, session.host.record)
+                            : Verdict{true, {}};
+      const bool held = v.held && !dutiesBroken;
+      row(held ? "pass" : "FAIL", happened,
+          scenario.expect.given ? DescribeExpectation(scenario.expect) : "(no [expect])");
+      (held ? passed : failed) += 1;
       for (const std::string& f : v.failures) std::fprintf(out, "          %s\n", f.c_str());
+      if (dutiesBroken)
+        std::fprintf(out,
+                     "          the module broke its duties (--strict; the warnings say which)\n");
     }
     for (const std::string& w : warnings) std::fprintf(out, "          warning: %s\n", w.c_str());
   }

@@ -32,6 +32,8 @@ struct RunOptions {
   bool crashGuard = true;    // catch the module's crashes and hangs (benchmarks compare without)
   std::string comparePath;   // a transcript this run's must match
   std::int64_t checkSavesEvery = 0;  // 0: no save check
+  bool strict = false;               // the module's duties broken are failures
+  std::int64_t tickBudget = 0;       // microseconds a ProcessScenary may take; 0: any
 };
 
 int RunGame(const RunOptions& options, std::FILE* out, std::FILE* err);
@@ -40,6 +42,8 @@ struct TestOptions {
   std::string modulePath;
   std::vector<std::string> scenarios;  // files, or folders of *.toml
   int callLimit = 10;
+  bool strict = false;  // as for RunOptions
+  std::int64_t tickBudget = 0;
 };
 
 int RunTests(const TestOptions& options, std::FILE* out, std::FILE* err);

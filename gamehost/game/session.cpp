@@ -23,7 +23,9 @@ bool Session::Start(const std::string& modulePath, const Scenario& s, std::strin
   SetActiveHost(&host);
   std::srand(1);  // a new game draws the runtime's sequence from its start
   EnterModule(&host, moduleName.c_str(), "OnInit");
+  if (duties) duties->Before();
   const bool loaded = module.Load(modulePath);
+  if (duties) duties->After(0, "OnInit");
   LeaveModule();
   loadCalls = host.calls;
   if (!loaded) {
@@ -46,7 +48,9 @@ void Session::PlayTick() {
   SetActiveHost(&host);
   SetModuleRunning(true);
   EnterModule(&host, moduleName.c_str(), "ProcessScenary");
+  if (duties) duties->Before();
   module.processScenary()();
+  if (duties) duties->After(tick, "ProcessScenary");
   LeaveModule();
   SetModuleRunning(false);
   host.world.Step();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "boundary/host.h"
+#include "game/duties.h"
 #include "game/module_library.h"
 #include "game/output_file.h"
 #include "game/scenario.h"
@@ -38,7 +39,8 @@ class Session {
   Scenario scenario;
   std::string moduleName;
   RunFiles files;  // what the run reads and writes; a save may replace none of its inputs
-  std::int64_t loadCalls = 0;  // host calls the module made while it loaded
+  std::int64_t loadCalls = 0;   // host calls the module made while it loaded
+  DutyWatch* duties = nullptr;  // when set (--strict, --tick-budget), asked around each call
 
  private:
   std::size_t nextEvent_ = 0;
