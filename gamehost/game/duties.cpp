@@ -4,6 +4,7 @@ namespace gamehost {
 
 namespace {
 DutyCounter g_counter = nullptr;
+ModuleWatcher g_watcher = nullptr;
 
 DutyCounts Counts() {
   return g_counter ? g_counter() : DutyCounts{};
@@ -14,8 +15,9 @@ std::string Times(std::int64_t n) {
 }
 }  // namespace
 
-void SetDutyCounter(DutyCounter counter) {
+void SetDutyCounter(DutyCounter counter, ModuleWatcher watcher) {
   g_counter = counter;
+  g_watcher = watcher;
 }
 
 bool DutiesCounted() {
@@ -44,6 +46,11 @@ void DutyWatch::After(std::int64_t tick, const char* call) {
       if (micros > longestMicros_) longestMicros_ = micros;
     }
   }
+}
+
+void DutyWatch::AfterLoad(void* handle) {
+  After(0, "OnInit");
+  if (strict_ && handle && g_watcher) g_watcher(handle);
 }
 
 void DutyWatch::Note(Duty duty, std::int64_t times, std::int64_t tick, const char* call) {

@@ -1,7 +1,8 @@
 // The duties of a module that no symbol table shows, watched while it runs: no heap memory after
 // its load, no thread, nothing written to stdout or stderr, and no tick longer than a budget.
-// The counts come from the host executable's interposers (game/duty_hooks.cpp); a host without
-// them (a test executable, Windows, the sanitizer build) watches the budget only.
+// The counts come from the host executable's stand-ins (game/duty_hooks.cpp on Linux,
+// game/duty_hooks_win32.cpp on Windows); a host without them (a test executable, the sanitizer
+// build) watches the budget only.
 #pragma once
 
 #include <chrono>
@@ -20,8 +21,11 @@ struct DutyCounts {
   long writes = 0;   // writes to stdout or stderr (fd 1 or 2)
 };
 using DutyCounter = DutyCounts (*)();
-// Called once by the interposers at start-up; null (the default) means none are linked in.
-void SetDutyCounter(DutyCounter counter);
+// Told of each module file loaded under watch (its loader handle), where the counting must be
+// set up per module (Windows).
+using ModuleWatcher = void (*)(void* handle);
+// Called once by the stand-ins at start-up; null (the default) means none are linked in.
+void SetDutyCounter(DutyCounter counter, ModuleWatcher watcher = nullptr);
 // Which duties this executable can watch besides the budget.
 bool DutiesCounted();
 
@@ -35,6 +39,8 @@ class DutyWatch {
   // Around one call into the module: tick 0 is the load (OnInit runs inside it).
   void Before();
   void After(std::int64_t tick, const char* call);
+  // After the load (its OnInit): handle is the loaded module's, or null when it failed.
+  void AfterLoad(void* handle);
 
   bool strict() const { return strict_; }
   bool broken() const;

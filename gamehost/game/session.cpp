@@ -25,7 +25,7 @@ bool Session::Start(const std::string& modulePath, const Scenario& s, std::strin
   EnterModule(&host, moduleName.c_str(), "OnInit");
   if (duties) duties->Before();
   const bool loaded = module.Load(modulePath);
-  if (duties) duties->After(0, "OnInit");
+  if (duties) duties->AfterLoad(module.handle());
   LeaveModule();
   loadCalls = host.calls;
   if (!loaded) {
