@@ -14,9 +14,11 @@ function(addon_module_contract_test name)
                         "MODULE SCENARIOS file-or-folder... [TICK_BUDGET MICROSECONDS]) after "
                         "addon_module(MODULE ...)")
   endif()
-  if(NOT ADDON_GAMEHOST OR NOT EXISTS "${ADDON_GAMEHOST}")
-    message(FATAL_ERROR "addon_module_contract_test(${name}): no gamehost to play in "
-                        "(ADDON_GAMEHOST is '${ADDON_GAMEHOST}')")
+  # A kit of the other platform's build has no gamehost for this one: the module still builds,
+  # and its test fails when run.
+  if(NOT EXISTS "${ADDON_GAMEHOST}")
+    message(WARNING "addon_module_contract_test(${name}): no gamehost at '${ADDON_GAMEHOST}' "
+                    "(set ADDON_GAMEHOST): ${name}.contract cannot run")
   endif()
   set(scenarios "")
   foreach(path ${ARG_SCENARIOS})

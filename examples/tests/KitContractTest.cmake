@@ -24,7 +24,7 @@ file(WRITE ${WORK}/plain.toml "name = \"plain\"\nticks = 5\n")
 kit_build(${CMAKE_CURRENT_LIST_DIR}/unruly ${WORK}/unruly -DCMAKE_PREFIX_PATH=${PREFIX}
   -DSCENARIO=${WORK}/plain.toml)
 kit_ctest(unruly ${WORK}/unruly)
-set(warning "warning: the module writes to stdout or stderr (5 times): first at tick 1, in ProcessScenary")
+set(warning "warning: the module writes to stdout or stderr (in 5 calls): first at tick 1, in ProcessScenary")
 string(FIND "${unruly_OUT}" "${warning}" at)
 if(unruly_RESULT EQUAL 0 OR at EQUAL -1 OR NOT unruly_OUT MATCHES "unruly\\.contract[ .]+\\*+Failed")
   kit_fail("the contract test of a module that prints did not fail with\n${warning}\n"

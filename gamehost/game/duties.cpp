@@ -10,8 +10,10 @@ DutyCounts Counts() {
   return g_counter ? g_counter() : DutyCounts{};
 }
 
-std::string Times(std::int64_t n) {
-  return n == 1 ? "once" : std::to_string(n) + " times";
+// Counted in calls: a call that asks a hundred times is one call that broke the duty, and the
+// number of requests a line of output takes is the C library's.
+std::string Calls(std::int64_t n) {
+  return n == 1 ? "in one call" : "in " + std::to_string(n) + " calls";
 }
 }  // namespace
 
@@ -60,7 +62,7 @@ void DutyWatch::Note(Duty duty, std::int64_t times, std::int64_t tick, const cha
     b.tick = tick;
     b.call = call;
   }
-  b.count += times;
+  ++b.count;
 }
 
 bool DutyWatch::broken() const {
@@ -82,10 +84,10 @@ std::vector<std::string> DutyWatch::Warnings() const {
     if (b.count == 0) continue;
     std::string line = std::string("the module ") + What[d];
     if (static_cast<Duty>(d) == Duty::Budget)
-      line += " of " + std::to_string(budgetMicros_) + " microseconds (" + Times(b.count) +
+      line += " of " + std::to_string(budgetMicros_) + " microseconds (" + Calls(b.count) +
               ", the longest " + std::to_string(longestMicros_) + ")";
     else
-      line += " (" + Times(b.count) + ")";
+      line += " (" + Calls(b.count) + ")";
     line += ": first at " + (b.tick == 0 ? std::string("load") : "tick " + std::to_string(b.tick)) +
             ", in " + b.call;
     out.push_back(line);

@@ -195,9 +195,9 @@ const StandIn StandIns[] = {
     Entry("msvcrt.dll", "putchar", &Putchar, &realPutchar),
     Entry("msvcrt.dll", "_write", &Write, &realWrite),
     Entry("msvcrt.dll", "vfprintf", &Vfprintf, &realVfprintf),
-    Entry("msvcrt.dll", "vprintf", &Vprintf, nullptr),
-    Entry("msvcrt.dll", "fprintf", &Fprintf, nullptr),
-    Entry("msvcrt.dll", "printf", &Printf, nullptr),
+    Entry("msvcrt.dll", "vprintf", &Vprintf, static_cast<decltype(&Vprintf)*>(nullptr)),
+    Entry("msvcrt.dll", "fprintf", &Fprintf, static_cast<decltype(&Fprintf)*>(nullptr)),
+    Entry("msvcrt.dll", "printf", &Printf, static_cast<decltype(&Printf)*>(nullptr)),
     Entry("msvcrt.dll", "perror", &Perror, &realPerror),
 };
 

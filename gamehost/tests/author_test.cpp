@@ -484,7 +484,7 @@ TEST(Duties, EachBrokenOneIsAWarningWithItsTickAndCallAndFailsUnderStrict) {
        UNRULY_MODULE,
        Triggered(211),
        {},
-       "the module asks for heap memory after its load \\(7 times\\): first at tick 4, in "
+       "the module asks for heap memory after its load \\(in 7 calls\\): first at tick 4, in "
        "ProcessScenary",
        false},
       // Its request in OnInit is the load's, which may allocate.
@@ -492,33 +492,33 @@ TEST(Duties, EachBrokenOneIsAWarningWithItsTickAndCallAndFailsUnderStrict) {
        ALLOCATING_MODULE,
        Map(10),
        {},
-       "the module asks for heap memory after its load \\(10 times\\): first at tick 1, in "
+       "the module asks for heap memory after its load \\(in 10 calls\\): first at tick 1, in "
        "ProcessScenary",
        false},
       {"a thread",
        UNRULY_MODULE,
        Triggered(212),
        {},
-       "the module starts a thread \\(once\\): first at tick 4, in ProcessScenary",
+       "the module starts a thread \\(in one call\\): first at tick 4, in ProcessScenary",
        false},
       {"printf to stdout",
        UNRULY_MODULE,
        Triggered(213),
        {},
-       "the module writes to stdout or stderr \\(7 times\\): first at tick 4, in ProcessScenary",
+       "the module writes to stdout or stderr \\(in 7 calls\\): first at tick 4, in ProcessScenary",
        false},
       {"write to stderr while it loads",
        UNRULY_MODULE,
        Triggered(214),
        {},
-       "the module writes to stdout or stderr \\(once\\): first at load, in OnInit",
+       "the module writes to stdout or stderr \\(in one call\\): first at load, in OnInit",
        false},
       // 20 ms spun against a budget of 1 ms: no load of the machine makes that fit.
       {"spinning past the budget",
        UNRULY_MODULE,
        Triggered(215),
        {"--tick-budget", "1000"},
-       "the module takes longer than the tick budget of 1000 microseconds \\(3 times, the "
+       "the module takes longer than the tick budget of 1000 microseconds \\(in 3 calls, the "
        "longest [0-9]+\\): first at tick 4, in ProcessScenary",
        true},
   };
@@ -604,12 +604,13 @@ TEST(Duties, GamehostTestFailsTheRowOfAGameThatBreaksThem) {
   const std::vector<std::string> expected = {
       "FAIL    " + dir.File("suite/a_heap.toml"),
       "          the module broke its duties (--strict; the warnings say which)",
-      "          warning: the module asks for heap memory after its load (7 times): first at "
+      "          warning: the module asks for heap memory after its load (in 7 calls): first at "
       "tick 4, in ProcessScenary",
       "pass    " + dir.File("suite/b_kept.toml"),
       "FAIL    " + dir.File("suite/c_thread.toml"),
       "          the module broke its duties (--strict; the warnings say which)",
-      "          warning: the module starts a thread (once): first at tick 4, in ProcessScenary"};
+      "          warning: the module starts a thread (in one call): first at tick 4, in "
+      "ProcessScenary"};
   // Rows are compared by their start: the columns after the name are the table's.
   ASSERT_EQ(out.size(), expected.size() + 2) << strict.out;
   for (std::size_t i = 0; i < expected.size(); ++i)
