@@ -471,6 +471,22 @@ std::string Triggered(int trigger) {
   return Map(10, std::to_string(trigger));
 }
 
+// Whether this build's gamehost sees heap requests, threads and output (not under the
+// sanitizers, which bring their own allocator); the budget it watches in every build.
+#ifdef GAMEHOST_WATCHES_DUTIES
+constexpr bool WatchesDuties = true;
+#else
+constexpr bool WatchesDuties = false;
+#endif
+const std::string Unwatched =
+    "gamehost: warning: --strict: this gamehost cannot see the module's heap requests, threads "
+    "or output; it watches the tick budget only";
+
+std::string WithoutUnwatched(std::string err) {
+  if (err.rfind(Unwatched + "\n", 0) == 0) err.erase(0, Unwatched.size() + 1);
+  return err;
+}
+
 TEST(Duties, EachBrokenOneIsAWarningWithItsTickAndCallAndFailsUnderStrict) {
   struct Case {
     const char* name;
@@ -543,6 +559,13 @@ TEST(Duties, EachBrokenOneIsAWarningWithItsTickAndCallAndFailsUnderStrict) {
 
     args.push_back("--strict");
     ProcessResult strict = Gamehost(args);
+    if (!c.watchedWithoutStrict && !WatchesDuties) {
+      // This gamehost says what it cannot see, and the run stands.
+      EXPECT_EQ(strict.exitCode, 0) << strict.err;
+      EXPECT_TRUE(Has(strict.err, Unwatched)) << strict.err;
+      EXPECT_TRUE(DutyWarnings(strict).empty()) << strict.err;
+      continue;
+    }
     EXPECT_EQ(strict.exitCode, 2) << strict.out << strict.err;
     EXPECT_TRUE(Has(strict.out, "\nduties: NOT kept (--strict; the warnings say which)\n"))
         << strict.out;
@@ -566,7 +589,7 @@ TEST(Duties, AModuleThatKeepsThemGetsTheSameReportAndTranscript) {
                 "--strict", "--tick-budget", "10000000"});
   EXPECT_EQ(strict.exitCode, 0) << strict.err;
   EXPECT_EQ(strict.out, plain.out + "duties: kept (--strict)\n");
-  EXPECT_EQ(strict.err, plain.err);
+  EXPECT_EQ(WatchesDuties ? strict.err : WithoutUnwatched(strict.err), plain.err);
   EXPECT_EQ(ReadFile(dir.File("strict.trace")), ReadFile(dir.File("plain.trace")));
 
   // The host's own writes to stdout, inside host calls, are not the module's.
@@ -584,6 +607,7 @@ TEST(Duties, AModuleThatKeepsThemGetsTheSameReportAndTranscript) {
   }
 }
 
+#ifdef GAMEHOST_WATCHES_DUTIES
 TEST(Duties, GamehostTestFailsTheRowOfAGameThatBreaksThem) {
   ScratchDir dir;
   fs::create_directory(dir.path() / "suite");
@@ -617,6 +641,7 @@ TEST(Duties, GamehostTestFailsTheRowOfAGameThatBreaksThem) {
     EXPECT_EQ(out[i + 1].substr(0, expected[i].size()), expected[i]) << out[i + 1];
   EXPECT_EQ(out.back(), "1 passed, 2 failed");
 }
+#endif
 
 // ---- the command line -------------------------------------------------------------------------
 

@@ -210,7 +210,13 @@ TEST_P(BuiltInScenario, KeepsItsDutiesUnderStrict) {
       std::filesystem::path(ScenarioPath(c, "default.toml")).parent_path().string();
   ProcessResult r = RunProcess({GAMEHOST_EXE, "test", c.path, folder, "--strict"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+#ifdef GAMEHOST_WATCHES_DUTIES
   EXPECT_EQ(r.err, "");
+#else
+  // The sanitizers' build watches the budget only, and says so.
+  EXPECT_EQ(r.ErrLines().size(), 1u) << r.err;
+  EXPECT_EQ(r.err.rfind("gamehost: warning: --strict: this gamehost cannot see", 0), 0u) << r.err;
+#endif
   EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
 }
