@@ -2,12 +2,14 @@
 # the example's contract test passes in its CTest, and that of a module that prints in its tick
 # fails with the warning that says so.
 #
-#   cmake -DPREFIX=<kit> -DWORK=<dir> -DGENERATOR=<generator> -DCTEST=<ctest>
+#   cmake -DPREFIX=<kit> -DWORK=<dir> -DGENERATOR=<generator> -DCTEST=<ctest> -DWATCHES=ON|OFF
 #         -P KitContractTest.cmake
+#
+# WATCHES OFF: the kit's gamehost sees no output (the sanitizers' build), and says so instead.
 include(${CMAKE_CURRENT_LIST_DIR}/KitSteps.cmake)
 
 function(kit_ctest prefix build)
-  execute_process(COMMAND ${CTEST} --test-dir ${build} --output-on-failure
+  execute_process(COMMAND ${CTEST} --test-dir ${build} -V
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
   set(${prefix}_RESULT ${result} PARENT_SCOPE)
   set(${prefix}_OUT "${out}${err}" PARENT_SCOPE)
@@ -24,6 +26,13 @@ file(WRITE ${WORK}/plain.toml "name = \"plain\"\nticks = 5\n")
 kit_build(${CMAKE_CURRENT_LIST_DIR}/unruly ${WORK}/unruly -DCMAKE_PREFIX_PATH=${PREFIX}
   -DSCENARIO=${WORK}/plain.toml)
 kit_ctest(unruly ${WORK}/unruly)
+if(NOT WATCHES)
+  string(FIND "${unruly_OUT}" "this gamehost cannot see the module's heap requests" at)
+  if(NOT unruly_RESULT EQUAL 0 OR at EQUAL -1)
+    kit_fail("a gamehost that cannot watch output did not say so (${unruly_RESULT}):\n${unruly_OUT}")
+  endif()
+  return()
+endif()
 set(warning "warning: the module writes to stdout or stderr (in 5 calls): first at tick 1, in ProcessScenary")
 string(FIND "${unruly_OUT}" "${warning}" at)
 if(unruly_RESULT EQUAL 0 OR at EQUAL -1 OR NOT unruly_OUT MATCHES "unruly\\.contract[ .]+\\*+Failed")
