@@ -108,7 +108,7 @@ std::vector<std::string> AuthorWarnings(const Session& session) {
   return out;
 }
 
-// A host without the interposers (Windows, the sanitizer build) says once what --strict misses.
+// A host without the stand-ins (the sanitizer build) says once what --strict misses.
 void SayWhatStrictMisses(bool strict, std::FILE* err) {
   if (strict && !DutiesCounted())
     std::fprintf(err,
