@@ -55,6 +55,12 @@ scenario's time runs out.
                        100, ... ticks, the first that keeps it to 300 samples at most)
   --map-at TICK        add a map of the world after tick TICK to the picture; give it
                        again for more
+  --strict             hold the module to its duties: no heap memory after its load, no
+                       thread, nothing written to stdout or stderr, and no tick over
+                       --tick-budget; each broken one is a warning and fails the run
+  --tick-budget MICROSECONDS
+                       how long one ProcessScenary may take; over it is a warning (a
+                       failure with --strict)
 
 Numbers are whole numbers in decimal digits.
 
@@ -82,6 +88,9 @@ summary line. A crash or a hang is one row; the suite goes on.
   --tap                print TAP version 14 instead of the table
   --shard K/N          play only the K-th of N shares of the sorted list (scenario i
                        belongs to share i mod N + 1)
+  --strict             as for gamehost run: a scenario whose game broke a duty fails
+  --tick-budget MICROSECONDS
+                       as for gamehost run
 
 The exit code is the highest that any scenario gave under gamehost run.
 
@@ -135,6 +144,9 @@ int main(int argc, char** argv) {
   run->add_option("--compare", o.comparePath);
   CLI::Option* checkSavesOption = run->add_option("--check-saves", checkSaves);
   run->add_option("--call-limit", callLimit);
+  std::string tickBudget;
+  CLI::Option* tickBudgetOption = run->add_option("--tick-budget", tickBudget);
+  run->add_flag("--strict", o.strict);
   gamehost::AddCourseOptions(*run, o.course);
   // Numbers in decimal digits, as every other option of the command line reads them.
   const CLI::Validator decimal(
@@ -165,6 +177,9 @@ int main(int argc, char** argv) {
   test->add_option("--junit", t.junitPath);
   test->add_flag("--tap", t.tap);
   CLI::Option* shardOption = test->add_option("--shard", shard);
+  std::string testBudget;
+  CLI::Option* testBudgetOption = test->add_option("--tick-budget", testBudget);
+  test->add_flag("--strict", t.strict);
 
   try {
     app.parse(argc, argv);
@@ -198,6 +213,10 @@ int main(int argc, char** argv) {
     }
     if (!Number("--call-limit", callLimit, 0, 86400, v)) return gamehost::ExitBadInput;
     o.callLimit = static_cast<int>(v);
+    if (tickBudgetOption->count() > 0) {
+      if (!Number("--tick-budget", tickBudget, 1, 86400000000, v)) return gamehost::ExitBadInput;
+      o.tickBudget = v;
+    }
     if (checkSavesOption->count() > 0) {
       if (!Number("--check-saves", checkSaves, 1, 100000000, v)) return gamehost::ExitBadInput;
       o.checkSavesEvery = v;
@@ -220,6 +239,10 @@ int main(int argc, char** argv) {
     if (jobsOption->count() > 0) {
       if (!Number("--jobs", jobs, 1, 1024, v)) return gamehost::ExitBadInput;
       t.jobs = static_cast<int>(v);
+    }
+    if (testBudgetOption->count() > 0) {
+      if (!Number("--tick-budget", testBudget, 1, 86400000000, v)) return gamehost::ExitBadInput;
+      t.tickBudget = v;
     }
     if (testCheckSavesOption->count() > 0) {
       if (!Number("--check-saves", testCheckSaves, 1, 100000000, v)) return gamehost::ExitBadInput;

@@ -21,6 +21,7 @@
 #include "cli/expect.h"
 #include "cli/golden.h"
 #include "game/crash_guard.h"
+#include "game/duties.h"
 #include "game/output_file.h"
 #include "game/save_game.h"
 #include "game/session.h"
@@ -107,6 +108,14 @@ std::vector<std::string> AuthorWarnings(const Session& session) {
   return out;
 }
 
+// A host without the stand-ins (the sanitizer build) says once what --strict misses.
+void SayWhatStrictMisses(bool strict, std::FILE* err) {
+  if (strict && !DutiesCounted())
+    std::fprintf(err,
+                 "gamehost: warning: --strict: this gamehost cannot see the module's heap "
+                 "requests, threads or output; it watches the tick budget only\n");
+}
+
 std::string ResultLine(const Session& session) {
   const RunRecord& r = session.host.record;
   const std::string shown = Count(r.pages, "page") + ", " + Count(r.messages, "message");
@@ -162,6 +171,11 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   if (o.crashGuard) guard.emplace(o.callLimit);
 
   Session session;
+  std::optional<DutyWatch> duties;
+  if (o.strict || o.tickBudget > 0) {
+    SayWhatStrictMisses(o.strict, err);
+    session.duties = &duties.emplace(o.tickBudget, o.strict);
+  }
   // Only the drawing needs every event; the report keeps its counts as they happen.
   session.host.keepEvents = o.course.wanted();
   session.host.onWarning = [err](const std::string& text) {
@@ -287,8 +301,19 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                    static_cast<long long>(o.checkSavesEvery));
     }
   }
+  if (duties && duties->strict()) {
+    if (duties->broken()) {
+      std::fprintf(out, "duties: NOT kept (--strict; the warnings say which)\n");
+      if (code < ExitExpectation) code = ExitExpectation;
+    } else {
+      std::fprintf(out, "duties: kept (--strict)\n");
+    }
+  }
   for (const std::string& w : AuthorWarnings(session))
     std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
+  if (duties)
+    for (const std::string& w : duties->Warnings())
+      std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
   if (!course.Finish(result, err)) code = ExitBadInput;
   for (std::size_t i = 0; i < o.saves.size(); ++i)
     if (!saved[i])

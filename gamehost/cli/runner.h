@@ -32,6 +32,8 @@ struct RunOptions {
   bool crashGuard = true;    // catch the module's crashes and hangs (benchmarks compare without)
   std::string comparePath;   // a transcript this run's must match
   std::int64_t checkSavesEvery = 0;  // 0: no save check
+  bool strict = false;               // the module's duties broken are failures
+  std::int64_t tickBudget = 0;       // microseconds a ProcessScenary may take; 0: any
 };
 
 int RunGame(const RunOptions& options, std::FILE* out, std::FILE* err);

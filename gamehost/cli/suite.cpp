@@ -285,6 +285,11 @@ class Suite {
       args.push_back("--trace");
       args.push_back(trace);
     }
+    if (o_.strict) args.push_back("--strict");
+    if (o_.tickBudget > 0) {
+      args.push_back("--tick-budget");
+      args.push_back(std::to_string(o_.tickBudget));
+    }
     // Past its result only the report and the unloading are left: a limit there too.
     const ChildResult child = RunChild(self_, args, {"result: ", o_.callLimit});
     Judge(child, row, o_.callLimit);
@@ -364,6 +369,13 @@ class Suite {
       if (code == ExitSavesDiffer && StartsWith(out[k], "saves: ")) {
         row.reason = out[k];
         break;
+      }
+    }
+    if (code == ExitExpectation) {
+      for (const std::string& line : out) {
+        if (!StartsWith(line, "duties: NOT kept")) continue;
+        const std::string broke = "the module broke its duties (--strict; the warnings say which)";
+        (row.reason.empty() ? row.reason : row.details.emplace_back()) = broke;
       }
     }
   }

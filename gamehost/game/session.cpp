@@ -24,7 +24,9 @@ bool Session::Start(const std::string& modulePath, const Scenario& s, std::strin
   SetActiveHost(&host);
   std::srand(1);  // a new game draws the runtime's sequence from its start
   EnterModule(&host, moduleName.c_str(), "OnInit");
+  if (duties) duties->Before();
   const bool loaded = module.Load(modulePath);
+  if (duties) duties->AfterLoad(module.handle());
   LeaveModule();
   loadCalls = host.calls;
   if (!loaded) {
@@ -47,6 +49,7 @@ void Session::PlayTick() {
   SetActiveHost(&host);
   SetModuleRunning(true);
   EnterModule(&host, moduleName.c_str(), "ProcessScenary");
+  if (duties) duties->Before();
   if (timeCalls) {
     const auto start = std::chrono::steady_clock::now();
     module.processScenary()();
@@ -56,6 +59,7 @@ void Session::PlayTick() {
   } else {
     module.processScenary()();
   }
+  if (duties) duties->After(tick, "ProcessScenary");
   LeaveModule();
   SetModuleRunning(false);
   host.world.Step();

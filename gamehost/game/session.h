@@ -5,6 +5,7 @@
 #include <string>
 
 #include "boundary/host.h"
+#include "game/duties.h"
 #include "game/module_library.h"
 #include "game/output_file.h"
 #include "game/scenario.h"
@@ -43,6 +44,7 @@ class Session {
   // nanoseconds); off, the call is not timed at all.
   bool timeCalls = false;
   std::int64_t lastCallNanos = 0;
+  DutyWatch* duties = nullptr;  // when set (--strict, --tick-budget), asked around each call
 
  private:
   std::size_t nextEvent_ = 0;
