@@ -108,14 +108,6 @@ std::vector<std::string> AuthorWarnings(const Session& session) {
   return out;
 }
 
-// A host without the stand-ins (the sanitizer build) says once what --strict misses.
-void SayWhatStrictMisses(bool strict, std::FILE* err) {
-  if (strict && !DutiesCounted())
-    std::fprintf(err,
-                 "gamehost: warning: --strict: this gamehost cannot see the module's heap "
-                 "requests, threads or output; it watches the tick budget only\n");
-}
-
 std::string ResultLine(const Session& session) {
   const RunRecord& r = session.host.record;
   const std::string shown = Count(r.pages, "page") + ", " + Count(r.messages, "message");
@@ -155,6 +147,18 @@ bool ParseDecimal(const std::string& text, std::int64_t lo, std::int64_t hi, std
     return false;
   }
   return true;
+}
+
+constexpr char StrictMissesNotice[] =
+    "gamehost: warning: --strict: this gamehost cannot see the module's heap requests, threads "
+    "or output; it watches the tick budget only";
+
+void SayWhatStrictMisses(bool strict, std::FILE* err) {
+  if (strict && !DutiesCounted()) std::fprintf(err, "%s\n", StrictMissesNotice);
+}
+
+bool IsStrictMissesNotice(std::string_view line) {
+  return line == StrictMissesNotice;
 }
 
 int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {

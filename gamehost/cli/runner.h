@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/course.h"
@@ -37,6 +38,12 @@ struct RunOptions {
 };
 
 int RunGame(const RunOptions& options, std::FILE* out, std::FILE* err);
+
+// A host without the stand-ins for the C library (the sanitizer build) says once, on err, that
+// --strict watches the tick budget only; IsStrictMissesNotice tells that line, so that a suite
+// says it once too and no golden holds it.
+void SayWhatStrictMisses(bool strict, std::FILE* err);
+bool IsStrictMissesNotice(std::string_view line);
 
 // The path to hand to the platform loader: a bare file name means the file in the current
 // folder, never one found on the loader's search path.

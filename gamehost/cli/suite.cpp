@@ -13,6 +13,7 @@
 
 #include "cli/child_process.h"
 #include "cli/golden.h"
+#include "cli/runner.h"
 #include "cli/suite_report.h"
 #include "game/exit_code.h"
 #include "game/output_file.h"
@@ -135,13 +136,24 @@ std::string SignalName(int signal) {
 #endif
 }
 
-// The lines of the run's report that a golden holds: those before --check-saves' own.
+// The lines of the run's report that a golden holds: those before --check-saves' own, and not
+// the verdict on the duties, which --strict adds whatever the game did.
 std::vector<std::string> ReportLines(const std::vector<std::string>& out) {
   std::vector<std::string> lines;
   for (const std::string& line : out) {
     if (StartsWith(line, "saves: ")) break;
+    if (StartsWith(line, "duties: ")) continue;
     lines.push_back(line);
   }
+  return lines;
+}
+
+// The lines on stderr that a golden holds: not the notice of a gamehost that can watch the
+// tick budget only, which says what the host is, not what the game did.
+std::vector<std::string> ErrorLines(const std::vector<std::string>& err) {
+  std::vector<std::string> lines;
+  for (const std::string& line : err)
+    if (!IsStrictMissesNotice(line)) lines.push_back(line);
   return lines;
 }
 
@@ -306,7 +318,8 @@ class Suite {
     for (const std::string& line : out)
       if (StartsWith(line, "result: ")) row.happened = line.substr(8);
     for (const std::string& line : err)
-      if (StartsWith(line, "gamehost: warning: ")) row.notes.push_back(line.substr(10));
+      if (StartsWith(line, "gamehost: warning: ") && !IsStrictMissesNotice(line))
+        row.notes.push_back(line.substr(10));
     if (!child.started) {
       row.result = Result::Error;
       row.exitCode = ExitBadInput;
@@ -389,7 +402,7 @@ class Suite {
       return;
     }
     const std::vector<std::string> out = ReportLines(SplitLines(child.out));
-    const std::vector<std::string> err = SplitLines(child.err);
+    const std::vector<std::string> err = ErrorLines(SplitLines(child.err));
     if (o_.updateGoldens) {
       // Only a run that did what its scenario expects is worth keeping.
       if (row.exitCode == ExitExpectation) return;
@@ -505,6 +518,7 @@ int RunSuite(const SuiteOptions& o, std::FILE* out, std::FILE* err) {
 
   fs::path scratch;
   if (!ScratchFolder(scratch, error)) return Fail(err, error);
+  SayWhatStrictMisses(o.strict, err);
   SuiteOptions options = o;
   if (options.jobs <= 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
   Suite suite(options, std::move(share), scratch, out, err);

@@ -573,7 +573,7 @@ TEST(Duties, GamehostTestFailsTheRowOfAGameThatBreaksThem) {
   const std::string suite = dir.File("suite");
   ProcessResult plain = Gamehost({"test", UNRULY_MODULE, suite});
   EXPECT_EQ(plain.exitCode, 0) << plain.out;
-  EXPECT_EQ(plain.OutLines().back(), "2 passed, 0 failed, 1 without [expect]");
+  EXPECT_EQ(plain.OutLines().back(), "3 passed, 0 failed, 0 crashed, 0 hung, 0 errors");
   EXPECT_FALSE(Has(plain.out, "duties")) << plain.out;
 
   ProcessResult strict = Gamehost({"test", UNRULY_MODULE, suite, "--strict"});
@@ -582,20 +582,20 @@ TEST(Duties, GamehostTestFailsTheRowOfAGameThatBreaksThem) {
   for (const std::string& line : strict.OutLines())
     if (!Has(line, " reads trigger")) out.push_back(line);
   const std::vector<std::string> expected = {
-      "FAIL    " + dir.File("suite/a_heap.toml"),
-      "          the module broke its duties (--strict; the warnings say which)",
-      "          warning: the module asks for heap memory after its load (in 7 calls): first at "
+      "FAIL   " + dir.File("suite/a_heap.toml"),
+      "       the module broke its duties (--strict; the warnings say which)",
+      "       warning: the module asks for heap memory after its load (in 7 calls): first at "
       "tick 4, in ProcessScenary",
-      "pass    " + dir.File("suite/b_kept.toml"),
-      "FAIL    " + dir.File("suite/c_thread.toml"),
-      "          the module broke its duties (--strict; the warnings say which)",
-      "          warning: the module starts a thread (in one call): first at tick 4, in "
+      "PASS   " + dir.File("suite/b_kept.toml"),
+      "FAIL   " + dir.File("suite/c_thread.toml"),
+      "       the module broke its duties (--strict; the warnings say which)",
+      "       warning: the module starts a thread (in one call): first at tick 4, in "
       "ProcessScenary"};
   // Rows are compared by their start: the columns after the name are the table's.
   ASSERT_EQ(out.size(), expected.size() + 2) << strict.out;
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(out[i + 1].substr(0, expected[i].size()), expected[i]) << out[i + 1];
-  EXPECT_EQ(out.back(), "1 passed, 2 failed");
+  EXPECT_EQ(out.back(), "1 passed, 2 failed, 0 crashed, 0 hung, 0 errors");
 }
 #endif
 
