@@ -1,9 +1,11 @@
 // The yardstick for Player.exe's cold start under wine: the least a Win32 program does to show a
-// window like Player's (borderless, 418 x 385, centred, out of the task bar) and paint it once.
-// With --label it also shows one Chinese label in a GB2312 font, the least text costs. With
-// --controls it shows Player's seven standard controls instead (the list box, the text box, the
-// heading and the four command labels, with Player's styles, places, sizes and captions, in
-// GB2312 fonts), empty and without behaviour: the least this interface costs.
+// window like Player's (borderless, 418 x 385, centred, out of the task bar, its children clipped)
+// and paint it once. With --label it also shows one Chinese label in a GB2312 font, the least
+// text costs. With --controls it shows Player's seven standard controls instead (the list box,
+// the text box, the heading and the four command labels, with Player's styles, places, sizes and
+// captions, in GB2312 fonts), empty and without behaviour: the least this interface costs. With
+// --full-list the list box also holds 51 lines as Player's does with a full roster, so that it
+// shows its scroll bar: the least this interface costs as Player shows it then.
 // Built like Player.exe (the runtimes linked in) by the win32 preset.
 #include <windows.h>
 
@@ -17,7 +19,22 @@ HFONT GbFont(int points, int dpi) {
                      DEFAULT_PITCH | FF_DONTCARE, L"WenQuanYi Zen Hei");
 }
 
-void AddControls(HWND hwnd, HINSTANCE instance) {
+// Fills the list as a full roster does: 51 lines of a Chinese name and its number.
+void FillList(HWND list) {
+  constexpr const wchar_t* Names[] = {L"曹操", L"陈建国", L"高飞", L"李明", L"马超",
+                                      L"白冰", L"丁奉",   L"吕蒙", L"马良", L"孟获"};
+  for (int i = 50; i >= 0; --i) {
+    wchar_t line[16];
+    wcscpy(line, Names[i % 10]);
+    wchar_t* end = line + wcslen(line);
+    if (i >= 10) *end++ = static_cast<wchar_t>(L'0' + i / 10);
+    *end++ = static_cast<wchar_t>(L'0' + i % 10);
+    *end = L'\0';
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+  }
+}
+
+void AddControls(HWND hwnd, HINSTANCE instance, bool fullList) {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
@@ -50,6 +67,7 @@ void AddControls(HWND hwnd, HINSTANCE instance) {
         CreateWindowExW(c.exStyle, c.cls, c.text, WS_CHILD | WS_VISIBLE | c.style, px(c.left),
                         px(c.top), px(c.width), px(c.height), hwnd, nullptr, instance, nullptr);
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+    if (fullList && wcscmp(c.cls, L"LISTBOX") == 0) FillList(w);
   }
 }
 
@@ -84,12 +102,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RegisterClassExW(&wc);
   RECT work;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, L"Minimal", L"Minimal", WS_POPUP,
+  // Children clipped, as Player's: where a control stands, the screen stays unpainted until the
+  // control itself has painted, so the benchmark's first paint includes the controls'.
+  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, L"Minimal", L"Minimal", WS_POPUP | WS_CLIPCHILDREN,
                               work.left + (work.right - work.left - 418) / 2,
                               work.top + (work.bottom - work.top - 385) / 2, 418, 385, nullptr,
                               nullptr, instance, nullptr);
-  if (wcsstr(GetCommandLineW(), L"--controls")) {
-    AddControls(hwnd, instance);
+  const bool fullList = wcsstr(GetCommandLineW(), L"--full-list") != nullptr;
+  if (fullList || wcsstr(GetCommandLineW(), L"--controls")) {
+    AddControls(hwnd, instance, fullList);
   } else if (wcsstr(GetCommandLineW(), L"--label")) {
     HWND label = CreateWindowExW(0, L"STATIC", L"玩 家 姓 名", WS_CHILD | WS_VISIBLE, 121, 16, 200,
                                  33, hwnd, nullptr, instance, nullptr);

@@ -10,7 +10,9 @@
 // before the first start, so each start pays what a start pays on a machine where wine already
 // runs, alike for both. The ratios of the medians are printed at the end: Player.exe against the
 // bare minimal window, and against the minimal window with Player's seven standard controls
-// (player_win32_minimal.exe --controls), the floor for this interface.
+// (player_win32_minimal.exe --controls), the floor for this interface; and, for the record,
+// against those controls with a list as full as Player's (--full-list), which then shows the
+// scroll bar that Player shows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -119,6 +121,11 @@ void BM_ColdStartUnderWine_MinimalWin32WindowWithSevenControls(benchmark::State&
   StartUp(state, Win32Build() / "bench" / "player_win32_minimal.exe", "Minimal", "--controls");
 }
 
+// The same with 51 lines in the list, as Player's with its full roster, and so its scroll bar.
+void BM_ColdStartUnderWine_MinimalWin32WindowWithSevenControlsFullList(benchmark::State& state) {
+  StartUp(state, Win32Build() / "bench" / "player_win32_minimal.exe", "Minimal", "--full-list");
+}
+
 // One start a repetition, and the repetitions of the two interleave at random: on a busy
 // machine a slow spell then hits both alike. The medians are over single starts.
 BENCHMARK(BM_ColdStartUnderWine_Player)
@@ -145,6 +152,12 @@ BENCHMARK(BM_ColdStartUnderWine_MinimalWin32WindowWithSevenControls)
     ->Iterations(1)
     ->Repetitions(40)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ColdStartUnderWine_MinimalWin32WindowWithSevenControlsFullList)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(40)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -160,6 +173,7 @@ int main(int argc, char** argv) {
     w.TimeToShown(f.exe, "Player");
     w.TimeToShown(Win32Build() / "bench" / "player_win32_minimal.exe", "Minimal");
     w.TimeToShown(Win32Build() / "bench" / "player_win32_minimal.exe", "Minimal", "--controls");
+    w.TimeToShown(Win32Build() / "bench" / "player_win32_minimal.exe", "Minimal", "--full-list");
   }
   cold_start::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -178,6 +192,14 @@ int main(int argc, char** argv) {
         "  Player.exe against the minimal window with its seven controls %.1f ms: ratio %.3f "
         "(goal <= 1.05)\n",
         controls, player / controls);
+  }
+  const double full =
+      reporter.medians["BM_ColdStartUnderWine_MinimalWin32WindowWithSevenControlsFullList"];
+  if (player > 0 && full > 0) {
+    std::printf(
+        "  Player.exe against those controls with a full list (51 lines, its scroll bar) %.1f ms: "
+        "ratio %.3f\n",
+        full, player / full);
   }
   const double label = reporter.medians["BM_ColdStartUnderWine_MinimalWin32WindowWithChineseLabel"];
   if (label > 0 && minimal > 0) {

@@ -90,8 +90,12 @@ std::string ModuleFile(const char* name) {
 void BM_Suite(benchmark::State& state) {
   static SuiteFolders folders;
   const int jobs = static_cast<int>(state.range(0));
+  using Clock = std::chrono::steady_clock;
+  double moduleMs[std::size(Modules)] = {};
   for (auto _ : state) {
-    for (const char* m : Modules) {
+    for (std::size_t k = 0; k < std::size(Modules); ++k) {
+      const char* m = Modules[k];
+      const auto start = Clock::now();
       gamehost::SuiteOptions o;
       o.modulePath = ModuleFile(m);
       o.paths = {(folders.root / m).string()};
@@ -102,8 +106,13 @@ void BM_Suite(benchmark::State& state) {
       std::fclose(out);
       // Copies with other armies may well miss their [expect]; nothing may crash or hang.
       if (code > 4) return state.SkipWithError("a scenario of the suite crashed or hung");
+      moduleMs[k] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
   }
+  // Each module's folder is a suite of its own; its slowest scenario bounds it at many jobs.
+  for (std::size_t k = 0; k < std::size(Modules); ++k)
+    state.counters[std::string(Modules[k]) + "_ms"] =
+        moduleMs[k] / static_cast<double>(state.iterations());
   state.counters["scenarios"] = SuiteSize;
   state.counters["jobs"] = jobs;
 }

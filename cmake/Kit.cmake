@@ -3,7 +3,8 @@
 #   include/mission-addon/    host_api.h, host_*.h, module_frame.h: the interface
 #   share/mission-addon/      module_frame.cpp (the load hook), module.def (the Windows exports),
 #                             toolchain-mingw-i686.cmake, examples/hello
-#   lib/cmake/MissionAddon/   the CMake package: find_package(MissionAddon) and addon_module()
+#   lib/cmake/MissionAddon/   the CMake package: find_package(MissionAddon), addon_module() and
+#                             addon_module_contract_test()
 #   lib/mission-addon/win32/  gamehost.exe's import library and its .def (Windows build only)
 #   bin/                      gamehost, or gamehost.exe in the Windows build
 # Both builds install the same interface and package, so one prefix can take both.
@@ -30,12 +31,13 @@ set(kit_config ${CMAKE_BINARY_DIR}/kit)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/MissionAddonConfig.cmake.in
   ${kit_config}/MissionAddonConfig.cmake
   INSTALL_DESTINATION ${KIT_CMAKE}
-  PATH_VARS KIT_INCLUDE KIT_SHARE KIT_WIN32)
+  PATH_VARS KIT_INCLUDE KIT_SHARE KIT_WIN32 KIT_BIN)
 # One package serves the Linux and the 32-bit Windows build alike.
 write_basic_package_version_file(${kit_config}/MissionAddonConfigVersion.cmake
   VERSION ${ADDON_KIT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${kit_config}/MissionAddonConfig.cmake ${kit_config}/MissionAddonConfigVersion.cmake
               ${CMAKE_CURRENT_LIST_DIR}/AddonModule.cmake
+              ${CMAKE_CURRENT_LIST_DIR}/AddonModuleTest.cmake
               ${CMAKE_CURRENT_LIST_DIR}/AddonModuleWindows.cmake
               ${CMAKE_CURRENT_LIST_DIR}/HostFunctions.cmake
   DESTINATION ${KIT_CMAKE} COMPONENT kit)

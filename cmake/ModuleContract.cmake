@@ -87,4 +87,7 @@ function(addon_module_contract_tests target)
     GAMEHOST_EXE="$<TARGET_FILE:gamehost>"
     ALLOCATING_MODULE="$<TARGET_FILE:test_module_allocating>")
   add_dependencies(${target} gamehost test_module_allocating)
+  if(TARGET gamehost_duty_hooks)
+    target_compile_definitions(${target} PRIVATE GAMEHOST_WATCHES_DUTIES)
+  endif()
 endfunction()

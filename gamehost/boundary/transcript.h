@@ -29,6 +29,7 @@ class Transcript {
   void SetTap(std::function<void(std::string_view)> tap) {
     tap_ = std::move(tap);
     on_ = mode_ != Mode::Off || tap_;
+    direct_ = mode_ == Mode::File && !tap_;  // a line built in the block would pass the tap by
   }
   bool on() const { return on_; }
   void Emit(std::string_view line);

@@ -8,6 +8,7 @@
 #include "boundary/escape.h"
 #include "cli/picture.h"
 #include "cli/timeline.h"
+#include "cli/viewer.h"
 #include "game/output_file.h"
 #include "game/session.h"
 
@@ -22,16 +23,20 @@ void AddCourseOptions(CLI::App& run, CourseOptions& o) {
       "--picture", o.picturePath,
       "Draw the course of the game to FILE (SVG): strength of each nation, zone control, "
       "pages, messages and the outcome over game time, and small maps");
+  CLI::Option* viewer = run.add_option(
+      "--viewer", o.viewerPath,
+      "Write a page (HTML) that replays the game: the map at each sample, the strength, the "
+      "zones, the pages, messages and outcome, and the time each module call took");
   run.add_option(
          "--every", o.every,
          "Sample every N ticks (default: one of 1, 2, 10, 20, 100, ... ticks, chosen so that "
          "a run keeps at most 300 samples)")
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}))
       ->check(
-          [timeline, picture](const std::string&) {
-            return timeline->count() + picture->count() > 0
+          [timeline, picture, viewer](const std::string&) {
+            return timeline->count() + picture->count() + viewer->count() > 0
                        ? std::string()
-                       : std::string("needs --timeline or --picture");
+                       : std::string("needs --timeline, --picture or --viewer");
           },
           "");
   run.add_option("--map-at", o.mapAt,
@@ -45,7 +50,8 @@ void AddCourseOptions(CLI::App& run, CourseOptions& o) {
 
 bool ClaimCourseFiles(const CourseOptions& o, RunFiles& files, std::string& error) {
   return (o.timelinePath.empty() || files.AddOutput(o.timelinePath, "the timeline", error)) &&
-         (o.picturePath.empty() || files.AddOutput(o.picturePath, "the picture", error));
+         (o.picturePath.empty() || files.AddOutput(o.picturePath, "the picture", error)) &&
+         (o.viewerPath.empty() || ClaimViewerFile(o.viewerPath, files, error));
 }
 
 int CourseSample::Holder(std::size_t zone) const {
@@ -84,6 +90,29 @@ void SetResult(Course& c, const Host& host, const std::string& result) {
     c.resultTick = host.world.tick();
     c.resultTime = host.world.time();
   }
+}
+
+// The member of a map group nearest the middle of its units, or null for an empty group: the
+// middle of a spread group may be empty ground.
+const Unit* LabelUnit(const World& w, const Group& g) {
+  if (g.units.empty()) return nullptr;
+  std::int64_t sx = 0, sy = 0;
+  for (UnitId id : g.units) {
+    sx += w.units()[id - 1].x;
+    sy += w.units()[id - 1].y;
+  }
+  const std::int64_t n = static_cast<std::int64_t>(g.units.size());
+  const Unit* nearest = nullptr;
+  std::int64_t best = 0;
+  for (UnitId id : g.units) {
+    const Unit& u = w.units()[id - 1];
+    const std::int64_t dx = u.x - sx / n, dy = u.y - sy / n, d = dx * dx + dy * dy;
+    if (!nearest || d < best) {
+      nearest = &u;
+      best = d;
+    }
+  }
+  return nearest;
 }
 
 // As the transcript is written: never through a link, nor over anything but a file.
@@ -155,7 +184,12 @@ void CourseRecorder::AfterTick() {
       outcomeNow = true;
     }
   }
-  if (w.tick() % every_ == 0) TakeSample(false);
+  if (w.tick() % every_ == 0) {
+    TakeSample(false);
+    // A thinning may have dropped it at once.
+    if (!options_.viewerPath.empty() && course_.samples.back().tick == w.tick())
+      course_.samples.back().callNanos = session_.lastCallNanos;
+  }
   if (outcomeNow) TakeMap(OutcomeWord(course_.events[*course_.outcome]));
   if (!mapAt_.empty() && mapAt_.front() == w.tick()) {
     mapAt_.erase(mapAt_.begin());
@@ -191,6 +225,11 @@ bool CourseRecorder::Finish(const std::string& result, std::FILE* err) {
     std::fprintf(err, "gamehost: %s\n", error.c_str());
     ok = false;
   }
+  if (!options_.viewerPath.empty() &&
+      !WriteText(session_.files, options_.viewerPath, ViewerHtml(course_), error)) {
+    std::fprintf(err, "gamehost: %s\n", error.c_str());
+    ok = false;
+  }
   return ok;
 }
 
@@ -219,6 +258,8 @@ void CourseRecorder::TakeSample(bool pinned) {
     spans.push_back({std::int64_t{z.x} - z.radius, std::int64_t{z.x} + z.radius});
   std::int32_t lastNation = 0;
   std::size_t n = nations;  // the index of lastNation; none yet
+  const bool places = !options_.viewerPath.empty();
+  if (places && !course_.samples.empty()) s.units.reserve(course_.samples.back().units.size());
   for (const Unit& u : w.units()) {
     if (!u.alive) continue;
     if (n == nations || u.nation != lastNation) {  // units of a nation mostly come together
@@ -228,6 +269,7 @@ void CourseRecorder::TakeSample(bool pinned) {
     }
     ++s.armies[n].units;
     s.armies[n].strength += u.strength;
+    if (places && !u.inside) s.units.push_back({u.id, u.x, u.y, static_cast<int>(n), u.building});
     // Most units are far from most zones: a cheap test first, then the world's rule. Loaded
     // once, as the counts written in the loop might alias them.
     const std::int64_t ux = u.x;
@@ -242,6 +284,13 @@ void CourseRecorder::TakeSample(bool pinned) {
     if (!g.dynamic) s.groups.push_back(w.GroupCount(static_cast<int>(&g - w.groups().data())));
   for (std::size_t t = 0; t < w.triggers().size(); ++t)
     if (w.triggers()[t]) s.triggers.push_back(static_cast<std::uint8_t>(t));
+  if (places) {
+    for (const Group& g : w.groups()) {
+      if (g.dynamic) continue;
+      const Unit* u = LabelUnit(w, g);
+      s.groupPlaces.push_back({u ? u->x : 0, u ? u->y : 0, u != nullptr});
+    }
+  }
   regular_ += !s.pinned;
   course_.samples.push_back(std::move(s));
   if (options_.every == 0 && regular_ > MaxRegularSamples) Thin();
@@ -266,27 +315,9 @@ void CourseRecorder::TakeMap(const std::string& caption) {
   m.time = w.time();
   for (const Unit& u : w.units())
     if (u.alive && !u.inside) m.dots.push_back({u.x, u.y, NationIndex(u.nation), u.building});
-  for (const Group& g : w.groups()) {
-    if (g.dynamic || g.units.empty()) continue;
-    std::int64_t sx = 0, sy = 0;
-    for (UnitId id : g.units) {
-      sx += w.units()[id - 1].x;
-      sy += w.units()[id - 1].y;
-    }
-    // Beside the member nearest the middle: the middle of a spread group may be empty ground.
-    const std::int64_t n = static_cast<std::int64_t>(g.units.size());
-    const Unit* nearest = nullptr;
-    std::int64_t best = 0;
-    for (UnitId id : g.units) {
-      const Unit& u = w.units()[id - 1];
-      const std::int64_t dx = u.x - sx / n, dy = u.y - sy / n, d = dx * dx + dy * dy;
-      if (!nearest || d < best) {
-        nearest = &u;
-        best = d;
-      }
-    }
-    m.groups.push_back({g.name, nearest->x, nearest->y});
-  }
+  for (const Group& g : w.groups())
+    if (const Unit* u = g.dynamic ? nullptr : LabelUnit(w, g))
+      m.groups.push_back({g.name, u->x, u->y});
   course_.maps.push_back(std::move(m));
 }
 

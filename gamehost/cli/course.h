@@ -26,10 +26,13 @@ struct CourseOptions {
   std::string picturePath;          // empty: no drawing
   std::int64_t every = 0;           // ticks between two samples; 0: the default, see DefaultEvery
   std::vector<std::int64_t> mapAt;  // ticks after which the drawing shows a map
-  bool wanted() const { return !timelinePath.empty() || !picturePath.empty(); }
+  std::string viewerPath;           // empty: no page (cli/viewer.h)
+  bool wanted() const {
+    return !timelinePath.empty() || !picturePath.empty() || !viewerPath.empty();
+  }
 };
 
-// --timeline, --picture, --every and --map-at on `gamehost run`.
+// --timeline, --picture, --viewer, --every and --map-at on `gamehost run`.
 void AddCourseOptions(CLI::App& run, CourseOptions& options);
 
 // Claims the table and the drawing as outputs of the run, before anything is written: false with
@@ -57,6 +60,21 @@ struct CourseSample {
   std::vector<std::int32_t> groups;    // living units of each map group
   std::vector<std::int32_t> inZones;   // [zone * armies.size() + nation]: living units inside
   std::vector<std::uint8_t> triggers;  // the numbers of the triggers set
+  // Only for the viewer: the units on the map, and where each map group's label goes.
+  struct MapUnit {
+    std::int32_t id, x, y;
+    int nation;  // index
+    bool building;
+  };
+  std::vector<MapUnit> units;
+  struct GroupPlace {
+    std::int32_t x, y;
+    bool shown;  // false: the group has no unit
+  };
+  std::vector<GroupPlace> groupPlaces;  // by map group, as groups
+  // How long the module's ProcessScenary took in the tick sampled (steady clock, nanoseconds);
+  // -1 when the call was not timed (the start, an end off the sampling ticks, no viewer).
+  std::int64_t callNanos = -1;
 
   std::int32_t InZone(std::size_t zone, std::size_t nation) const {
     return nation < armies.size() ? inZones[zone * armies.size() + nation] : 0;
@@ -112,6 +130,11 @@ class CourseRecorder {
   // After the session started (and a saved game was loaded into it): the start. lastTick is the
   // last the run may play.
   CourseRecorder(const CourseOptions& options, const Session& session, std::int64_t lastTick);
+  // Whether the module's call in tick is to be timed for the viewer: only where it is sampled,
+  // so that a run pays for a few hundred clock readings, not two for every tick.
+  bool TimesCallOf(std::int64_t tick) const {
+    return !options_.viewerPath.empty() && tick % every_ == 0;
+  }
   // After every tick played.
   void AfterTick();
   // At the end: takes the last sample and writes the files asked for, the result in the words

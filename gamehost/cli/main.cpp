@@ -52,10 +52,19 @@ scenario's time runs out.
                        per sample and per page, message or outcome
   --picture FILE       draw the course of the game to FILE (SVG): each nation's
                        strength, who holds each zone, the pages, messages and outcome
+  --viewer FILE        write a page (HTML) that replays the game: the map at each
+                       sample, the strength, the zones, the pages, messages and
+                       outcome as links, and how long the module's calls took
   --every N            sample the course every N ticks (default: every 1, 2, 10, 20,
                        100, ... ticks, the first that keeps it to 300 samples at most)
   --map-at TICK        add a map of the world after tick TICK to the picture; give it
                        again for more
+  --strict             hold the module to its duties: no heap memory after its load, no
+                       thread, nothing written to stdout or stderr, and no tick over
+                       --tick-budget; each broken one is a warning and fails the run
+  --tick-budget MICROSECONDS
+                       how long one ProcessScenary may take; over it is a warning (a
+                       failure with --strict)
 
 Numbers are whole numbers in decimal digits.
 
@@ -83,6 +92,9 @@ summary line. A crash or a hang is one row; the suite goes on.
   --tap                print TAP version 14 instead of the table
   --shard K/N          play only the K-th of N shares of the sorted list (scenario i
                        belongs to share i mod N + 1)
+  --strict             as for gamehost run: a scenario whose game broke a duty fails
+  --tick-budget MICROSECONDS
+                       as for gamehost run
 
 The exit code is the highest that any scenario gave under gamehost run.
 
@@ -163,6 +175,9 @@ int main(int argc, char** argv) {
   run->add_option("--compare", o.comparePath);
   CLI::Option* checkSavesOption = run->add_option("--check-saves", checkSaves);
   run->add_option("--call-limit", callLimit);
+  std::string tickBudget;
+  CLI::Option* tickBudgetOption = run->add_option("--tick-budget", tickBudget);
+  run->add_flag("--strict", o.strict);
   gamehost::AddCourseOptions(*run, o.course);
   // Numbers in decimal digits, as every other option of the command line reads them.
   const CLI::Validator decimal(
@@ -193,6 +208,9 @@ int main(int argc, char** argv) {
   test->add_option("--junit", t.junitPath);
   test->add_flag("--tap", t.tap);
   CLI::Option* shardOption = test->add_option("--shard", shard);
+  std::string testBudget;
+  CLI::Option* testBudgetOption = test->add_option("--tick-budget", testBudget);
+  test->add_flag("--strict", t.strict);
 
   gamehost::SweepOptions w;
   std::vector<std::string> sweepArgs, merge;
@@ -246,6 +264,10 @@ int main(int argc, char** argv) {
     }
     if (!Number("--call-limit", callLimit, 0, 86400, v)) return gamehost::ExitBadInput;
     o.callLimit = static_cast<int>(v);
+    if (tickBudgetOption->count() > 0) {
+      if (!Number("--tick-budget", tickBudget, 1, 86400000000, v)) return gamehost::ExitBadInput;
+      o.tickBudget = v;
+    }
     if (checkSavesOption->count() > 0) {
       if (!Number("--check-saves", checkSaves, 1, 100000000, v)) return gamehost::ExitBadInput;
       o.checkSavesEvery = v;
@@ -268,6 +290,10 @@ int main(int argc, char** argv) {
     if (jobsOption->count() > 0) {
       if (!Number("--jobs", jobs, 1, 1024, v)) return gamehost::ExitBadInput;
       t.jobs = static_cast<int>(v);
+    }
+    if (testBudgetOption->count() > 0) {
+      if (!Number("--tick-budget", testBudget, 1, 86400000000, v)) return gamehost::ExitBadInput;
+      t.tickBudget = v;
     }
     if (testCheckSavesOption->count() > 0) {
       if (!Number("--check-saves", testCheckSaves, 1, 100000000, v)) return gamehost::ExitBadInput;

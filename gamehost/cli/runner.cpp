@@ -21,6 +21,7 @@
 #include "cli/expect.h"
 #include "cli/golden.h"
 #include "game/crash_guard.h"
+#include "game/duties.h"
 #include "game/output_file.h"
 #include "game/save_game.h"
 #include "game/session.h"
@@ -148,6 +149,18 @@ bool ParseDecimal(const std::string& text, std::int64_t lo, std::int64_t hi, std
   return true;
 }
 
+constexpr char StrictMissesNotice[] =
+    "gamehost: warning: --strict: this gamehost cannot see the module's heap requests, threads "
+    "or output; it watches the tick budget only";
+
+void SayWhatStrictMisses(bool strict, std::FILE* err) {
+  if (strict && !DutiesCounted()) std::fprintf(err, "%s\n", StrictMissesNotice);
+}
+
+bool IsStrictMissesNotice(std::string_view line) {
+  return line == StrictMissesNotice;
+}
+
 int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   Scenario scenario;
   std::string error;
@@ -162,6 +175,11 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   if (o.crashGuard) guard.emplace(o.callLimit);
 
   Session session;
+  std::optional<DutyWatch> duties;
+  if (o.strict || o.tickBudget > 0) {
+    SayWhatStrictMisses(o.strict, err);
+    session.duties = &duties.emplace(o.tickBudget, o.strict);
+  }
   // Only the drawing needs every event; the report keeps its counts as they happen.
   session.host.keepEvents = o.course.wanted();
   session.host.onWarning = [err](const std::string& text) {
@@ -231,6 +249,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   CourseRecorder course(o.course, session, limit);
   std::vector<bool> saved(o.saves.size(), false);
   while (session.host.world.tick() < limit && !session.stopped()) {
+    session.timeCalls = course.TimesCallOf(session.nextTick());
     session.PlayTick();
     course.AfterTick();
     const std::int64_t tick = session.host.world.tick();
@@ -289,8 +308,19 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                    static_cast<long long>(o.checkSavesEvery));
     }
   }
+  if (duties && duties->strict()) {
+    if (duties->broken()) {
+      std::fprintf(out, "duties: NOT kept (--strict; the warnings say which)\n");
+      if (code < ExitExpectation) code = ExitExpectation;
+    } else {
+      std::fprintf(out, "duties: kept (--strict)\n");
+    }
+  }
   for (const std::string& w : AuthorWarnings(session))
     std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
+  if (duties)
+    for (const std::string& w : duties->Warnings())
+      std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
   if (!course.Finish(result, err)) code = ExitBadInput;
   for (std::size_t i = 0; i < o.saves.size(); ++i)
     if (!saved[i])

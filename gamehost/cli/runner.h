@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/course.h"
@@ -32,9 +33,17 @@ struct RunOptions {
   bool crashGuard = true;    // catch the module's crashes and hangs (benchmarks compare without)
   std::string comparePath;   // a transcript this run's must match
   std::int64_t checkSavesEvery = 0;  // 0: no save check
+  bool strict = false;               // the module's duties broken are failures
+  std::int64_t tickBudget = 0;       // microseconds a ProcessScenary may take; 0: any
 };
 
 int RunGame(const RunOptions& options, std::FILE* out, std::FILE* err);
+
+// A host without the stand-ins for the C library (the sanitizer build) says once, on err, that
+// --strict watches the tick budget only; IsStrictMissesNotice tells that line, so that a suite
+// says it once too and no golden holds it.
+void SayWhatStrictMisses(bool strict, std::FILE* err);
+bool IsStrictMissesNotice(std::string_view line);
 
 // The path to hand to the platform loader: a bare file name means the file in the current
 // folder, never one found on the loader's search path.

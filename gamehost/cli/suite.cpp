@@ -13,6 +13,7 @@
 
 #include "cli/child_process.h"
 #include "cli/golden.h"
+#include "cli/runner.h"
 #include "cli/suite_report.h"
 #include "game/exit_code.h"
 #include "game/output_file.h"
@@ -135,20 +136,36 @@ std::string SignalName(int signal) {
 #endif
 }
 
-// The lines of the run's report that a golden holds: those before --check-saves' own.
+// The lines of the run's report that a golden holds: those before --check-saves' own, and not
+// the verdict on the duties, which --strict adds whatever the game did.
 std::vector<std::string> ReportLines(const std::vector<std::string>& out) {
   std::vector<std::string> lines;
   for (const std::string& line : out) {
     if (StartsWith(line, "saves: ")) break;
+    if (StartsWith(line, "duties: ")) continue;
     lines.push_back(line);
   }
   return lines;
 }
 
+// The lines on stderr that a golden holds: not the notice of a gamehost that can watch the
+// tick budget only, which says what the host is, not what the game did.
+std::vector<std::string> ErrorLines(const std::vector<std::string>& err) {
+  std::vector<std::string> lines;
+  for (const std::string& line : err)
+    if (!IsStrictMissesNotice(line)) lines.push_back(line);
+  return lines;
+}
+
 std::string ReadAll(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string text;
   ok = static_cast<bool>(in);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!ok) return text;
+  text.resize(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  ok = static_cast<bool>(in.read(text.data(), static_cast<std::streamsize>(text.size())));
+  return text;
 }
 
 class Suite {
@@ -280,6 +297,11 @@ class Suite {
       args.push_back("--trace");
       args.push_back(trace);
     }
+    if (o_.strict) args.push_back("--strict");
+    if (o_.tickBudget > 0) {
+      args.push_back("--tick-budget");
+      args.push_back(std::to_string(o_.tickBudget));
+    }
     // Past its result only the report and the unloading are left: a limit there too.
     const ChildResult child = RunChild(self_, args, {"result: ", o_.callLimit});
     Judge(child, row, o_.callLimit);
@@ -296,7 +318,8 @@ class Suite {
     for (const std::string& line : out)
       if (StartsWith(line, "result: ")) row.happened = line.substr(8);
     for (const std::string& line : err)
-      if (StartsWith(line, "gamehost: warning: ")) row.notes.push_back(line.substr(10));
+      if (StartsWith(line, "gamehost: warning: ") && !IsStrictMissesNotice(line))
+        row.notes.push_back(line.substr(10));
     if (!child.started) {
       row.result = Result::Error;
       row.exitCode = ExitBadInput;
@@ -361,6 +384,13 @@ class Suite {
         break;
       }
     }
+    if (code == ExitExpectation) {
+      for (const std::string& line : out) {
+        if (!StartsWith(line, "duties: NOT kept")) continue;
+        const std::string broke = "the module broke its duties (--strict; the warnings say which)";
+        (row.reason.empty() ? row.reason : row.details.emplace_back()) = broke;
+      }
+    }
   }
 
   void Goldens(const ChildResult& child, const std::string& golden, const std::string& trace,
@@ -372,7 +402,7 @@ class Suite {
       return;
     }
     const std::vector<std::string> out = ReportLines(SplitLines(child.out));
-    const std::vector<std::string> err = SplitLines(child.err);
+    const std::vector<std::string> err = ErrorLines(SplitLines(child.err));
     if (o_.updateGoldens) {
       // Only a run that did what its scenario expects is worth keeping.
       if (row.exitCode == ExitExpectation) return;
@@ -397,7 +427,14 @@ class Suite {
       Broken(row, error);
       return;
     }
-    for (const std::string& line : SplitLines(transcript)) check.Line(line);
+    // A transcript runs to millions of lines: each is looked at where it lies.
+    const std::string_view text = transcript;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string_view::npos) end = text.size();
+      check.Line(text.substr(at, end - at));
+      at = end + 1;
+    }
     check.Finish(&out, &err);
     if (!check.differs()) return;
     const std::vector<std::string> report = SplitLines(check.Report(o_.modulePath, row.path));
@@ -481,6 +518,7 @@ int RunSuite(const SuiteOptions& o, std::FILE* out, std::FILE* err) {
 
   fs::path scratch;
   if (!ScratchFolder(scratch, error)) return Fail(err, error);
+  SayWhatStrictMisses(o.strict, err);
   SuiteOptions options = o;
   if (options.jobs <= 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
   Suite suite(options, std::move(share), scratch, out, err);

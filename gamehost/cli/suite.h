@@ -22,6 +22,8 @@ struct SuiteOptions {
   std::string junitPath;             // empty: none
   bool tap = false;                  // TAP on stdout instead of the table
   int share = 1, shares = 1;         // --shard K/N
+  bool strict = false;               // each game run with --strict: a broken duty fails it
+  std::int64_t tickBudget = 0;       // each game run with --tick-budget; 0: none
   std::string self;                  // the gamehost to start; empty: this executable
 };
 

@@ -32,6 +32,7 @@ Host* volatile g_host = nullptr;
 const char* volatile g_module = "";
 const char* volatile g_export = "";
 std::atomic<bool> g_inside{false};
+std::atomic<bool> g_reporting{false};  // a report has begun: the watchdog lets it finish
 std::atomic<std::uint64_t> g_entries{0};
 std::uint64_t g_entriesMain = 0;  // the main thread's own count, stored into g_entries
 
@@ -72,6 +73,7 @@ void Where(char* out, std::size_t size, const char* preposition) {
 // The report, the flushed transcript and the exit: no allocation, so that a fault in the middle
 // of the heap's work cannot stop it.
 [[noreturn]] void ReportAndExit(const char* headline, int code) {
+  g_reporting = true;
   WriteErr(headline);
   std::size_t next = 0;
   const RecentCall* ring = RecentCalls(next);
@@ -107,6 +109,14 @@ void Where(char* out, std::size_t size, const char* preposition) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
 #endif
   _exit(code);
+}
+
+// How many of the watchdog's wake-ups, period milliseconds apart, a call must span before it
+// is called hung. The clock alone is not enough: when the whole host stands still (a busy
+// machine, a stopped process), the clock runs on, but neither thread does, and on waking the
+// watchdog would charge the pause to the call in progress.
+int LimitWakes(long periodMs) {
+  return static_cast<int>(static_cast<long>(g_limit) * 1000 / (periodMs > 0 ? periodMs : 1));
 }
 
 [[noreturn]] void Crashed(const char* fault) {
@@ -197,8 +207,9 @@ DWORD WINAPI Watchdog(LPVOID) {
   const DWORD period = static_cast<DWORD>(g_limit * 1000 / 10 < 100 ? g_limit * 1000 / 10 : 100);
   std::uint64_t watched = 0;
   ULONGLONG since = 0;
+  int wakes = 0;
   while (WaitForSingleObject(g_stop, period) == WAIT_TIMEOUT) {
-    if (!g_inside.load(std::memory_order_relaxed)) {
+    if (!g_inside.load(std::memory_order_relaxed) || g_reporting) {
       watched = 0;
       continue;
     }
@@ -207,7 +218,9 @@ DWORD WINAPI Watchdog(LPVOID) {
     if (entry != watched) {
       watched = entry;
       since = now;
-    } else if (now - since >= static_cast<ULONGLONG>(g_limit) * 1000) {
+      wakes = 0;
+    } else if (++wakes >= LimitWakes(period) &&
+               now - since >= static_cast<ULONGLONG>(g_limit) * 1000) {
       SuspendMain();
       Hung();
     }
@@ -294,9 +307,10 @@ void Watchdog() {
   const auto period = std::chrono::milliseconds(g_limit * 1000 / 10 < 100 ? g_limit * 100 : 100);
   std::uint64_t watched = 0;
   auto since = std::chrono::steady_clock::now();
+  int wakes = 0;
   std::unique_lock<std::mutex> lock(g_mutex);
   while (!g_wake.wait_for(lock, period, [] { return g_stopping; })) {
-    if (!g_inside.load(std::memory_order_relaxed)) {
+    if (!g_inside.load(std::memory_order_relaxed) || g_reporting) {
       watched = 0;
       continue;
     }
@@ -305,7 +319,9 @@ void Watchdog() {
     if (entry != watched) {
       watched = entry;
       since = now;
-    } else if (now - since >= std::chrono::seconds(g_limit)) {
+      wakes = 0;
+    } else if (++wakes >= LimitWakes(static_cast<long>(period.count())) &&
+               now - since >= std::chrono::seconds(g_limit)) {
       // The main thread reports, from where it is; if it cannot, this thread ends the process.
       g_hangFired = true;
       pthread_kill(g_mainThread, HangSignal);

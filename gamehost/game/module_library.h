@@ -24,6 +24,7 @@ class ModuleLibrary {
 
   EntryPoint onInit() const { return onInit_; }
   EntryPoint processScenary() const { return processScenary_; }
+  void* handle() const { return handle_; }  // the platform loader's, null when not loaded
 
  private:
   void* handle_ = nullptr;

@@ -1,5 +1,6 @@
 #include "game/session.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "boundary/host_call.h"
@@ -23,7 +24,9 @@ bool Session::Start(const std::string& modulePath, const Scenario& s, std::strin
   SetActiveHost(&host);
   std::srand(s.seed);  // a new game draws the runtime's sequence from its start
   EnterModule(&host, moduleName.c_str(), "OnInit");
+  if (duties) duties->Before();
   const bool loaded = module.Load(modulePath);
+  if (duties) duties->AfterLoad(module.handle());
   LeaveModule();
   loadCalls = host.calls;
   if (!loaded) {
@@ -46,7 +49,17 @@ void Session::PlayTick() {
   SetActiveHost(&host);
   SetModuleRunning(true);
   EnterModule(&host, moduleName.c_str(), "ProcessScenary");
-  module.processScenary()();
+  if (duties) duties->Before();
+  if (timeCalls) {
+    const auto start = std::chrono::steady_clock::now();
+    module.processScenary()();
+    lastCallNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+  } else {
+    module.processScenary()();
+  }
+  if (duties) duties->After(tick, "ProcessScenary");
   LeaveModule();
   SetModuleRunning(false);
   host.world.Step();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "boundary/host.h"
+#include "game/duties.h"
 #include "game/module_library.h"
 #include "game/output_file.h"
 #include "game/scenario.h"
@@ -39,6 +40,11 @@ class Session {
   std::string moduleName;
   RunFiles files;  // what the run reads and writes; a save may replace none of its inputs
   std::int64_t loadCalls = 0;  // host calls the module made while it loaded
+  // When timeCalls is set for a tick, how long its ProcessScenary took (steady clock, in
+  // nanoseconds); off, the call is not timed at all.
+  bool timeCalls = false;
+  std::int64_t lastCallNanos = 0;
+  DutyWatch* duties = nullptr;  // when set (--strict, --tick-budget), asked around each call
 
  private:
   std::size_t nextEvent_ = 0;

@@ -409,6 +409,196 @@ TEST(Warnings, EachOnceAtTheEndOfTheRun) {
   }
 }
 
+// ---- the module's duties (--strict, --tick-budget)
+// -----------------------------------------------
+
+// The duty watch's lines on stderr: each ends with where it first happened.
+std::vector<std::string> DutyWarnings(const ProcessResult& r) {
+  static const std::regex duty(
+      "gamehost: warning: the module .*: first at (tick [0-9]+|load), "
+      "in (ProcessScenary|OnInit)");
+  std::vector<std::string> out;
+  for (const std::string& line : r.ErrLines())
+    if (std::regex_match(line, duty)) out.push_back(line);
+  return out;
+}
+
+std::string Triggered(int trigger) {
+  return Map(10, std::to_string(trigger));
+}
+
+// Whether this build's gamehost sees heap requests, threads and output (not under the
+// sanitizers, which bring their own allocator); the budget it watches in every build.
+#ifdef GAMEHOST_WATCHES_DUTIES
+constexpr bool WatchesDuties = true;
+#else
+constexpr bool WatchesDuties = false;
+#endif
+const std::string Unwatched =
+    "gamehost: warning: --strict: this gamehost cannot see the module's heap requests, threads "
+    "or output; it watches the tick budget only";
+
+std::string WithoutUnwatched(std::string err) {
+  if (err.rfind(Unwatched + "\n", 0) == 0) err.erase(0, Unwatched.size() + 1);
+  return err;
+}
+
+TEST(Duties, EachBrokenOneIsAWarningWithItsTickAndCallAndFailsUnderStrict) {
+  struct Case {
+    const char* name;
+    const char* module;
+    std::string scenario;
+    std::vector<std::string> args;
+    const char* warning;  // a regular expression for the one line
+    bool watchedWithoutStrict;
+  } cases[] = {
+      {"heap in every tick from game time 3",
+       UNRULY_MODULE,
+       Triggered(211),
+       {},
+       "the module asks for heap memory after its load \\(in 7 calls\\): first at tick 4, in "
+       "ProcessScenary",
+       false},
+      // Its request in OnInit is the load's, which may allocate.
+      {"heap at load and in every tick",
+       ALLOCATING_MODULE,
+       Map(10),
+       {},
+       "the module asks for heap memory after its load \\(in 10 calls\\): first at tick 1, in "
+       "ProcessScenary",
+       false},
+      {"a thread",
+       UNRULY_MODULE,
+       Triggered(212),
+       {},
+       "the module starts a thread \\(in one call\\): first at tick 4, in ProcessScenary",
+       false},
+      {"printf to stdout",
+       UNRULY_MODULE,
+       Triggered(213),
+       {},
+       "the module writes to stdout or stderr \\(in 7 calls\\): first at tick 4, in ProcessScenary",
+       false},
+      {"write to stderr while it loads",
+       UNRULY_MODULE,
+       Triggered(214),
+       {},
+       "the module writes to stdout or stderr \\(in one call\\): first at load, in OnInit",
+       false},
+      // 20 ms spun against a budget of 1 ms: no load of the machine makes that fit.
+      {"spinning past the budget",
+       UNRULY_MODULE,
+       Triggered(215),
+       {"--tick-budget", "1000"},
+       "the module takes longer than the tick budget of 1000 microseconds \\(in 3 calls, the "
+       "longest [0-9]+\\): first at tick 4, in ProcessScenary",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::vector<std::string> args = {"run", c.module, "--scenario",
+                                     dir.Write("s.toml", c.scenario)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProcessResult plain = Gamehost(args);
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_FALSE(Has(plain.out, "duties:")) << plain.out;
+    std::vector<std::string> warned = DutyWarnings(plain);
+    if (c.watchedWithoutStrict) {
+      ASSERT_EQ(warned.size(), 1u) << plain.err;
+      EXPECT_TRUE(
+          std::regex_match(warned[0], std::regex("gamehost: warning: " + std::string(c.warning))))
+          << warned[0];
+    } else {
+      EXPECT_TRUE(warned.empty()) << plain.err;
+    }
+
+    args.push_back("--strict");
+    ProcessResult strict = Gamehost(args);
+    if (!c.watchedWithoutStrict && !WatchesDuties) {
+      // This gamehost says what it cannot see, and the run stands.
+      EXPECT_EQ(strict.exitCode, 0) << strict.err;
+      EXPECT_TRUE(Has(strict.err, Unwatched)) << strict.err;
+      EXPECT_TRUE(DutyWarnings(strict).empty()) << strict.err;
+      continue;
+    }
+    EXPECT_EQ(strict.exitCode, 2) << strict.out << strict.err;
+    EXPECT_TRUE(Has(strict.out, "\nduties: NOT kept (--strict; the warnings say which)\n"))
+        << strict.out;
+    warned = DutyWarnings(strict);
+    ASSERT_EQ(warned.size(), 1u) << strict.err;
+    EXPECT_TRUE(
+        std::regex_match(warned[0], std::regex("gamehost: warning: " + std::string(c.warning))))
+        << warned[0];
+  }
+}
+
+TEST(Duties, AModuleThatKeepsThemGetsTheSameReportAndTranscript) {
+  ScratchDir dir;
+  const std::string scenario = dir.Write("s.toml", Map(10));
+  ProcessResult plain =
+      Gamehost({"run", UNRULY_MODULE, "--scenario", scenario, "--trace", dir.File("plain.trace")});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  // A generous budget: 10 s a tick.
+  ProcessResult strict =
+      Gamehost({"run", UNRULY_MODULE, "--scenario", scenario, "--trace", dir.File("strict.trace"),
+                "--strict", "--tick-budget", "10000000"});
+  EXPECT_EQ(strict.exitCode, 0) << strict.err;
+  EXPECT_EQ(strict.out, plain.out + "duties: kept (--strict)\n");
+  EXPECT_EQ(WatchesDuties ? strict.err : WithoutUnwatched(strict.err), plain.err);
+  EXPECT_EQ(ReadFile(dir.File("strict.trace")), ReadFile(dir.File("plain.trace")));
+
+  // The host's own writes to stdout, inside host calls, are not the module's.
+  ProcessResult traced =
+      Gamehost({"run", PROBE_MODULE, "--scenario", scenario, "--trace", "-", "--strict"});
+  EXPECT_EQ(traced.exitCode, 0) << traced.err;
+  EXPECT_TRUE(Has(traced.err, "\nduties: kept (--strict)\n")) << traced.err;
+  EXPECT_EQ(traced.OutLines().front(), "load RegisterUnits(@1, \"Player0\")");
+
+  for (const char* budget : {"0", "-5", "1e3"}) {
+    ProcessResult bad =
+        Gamehost({"run", PROBE_MODULE, "--scenario", scenario, "--tick-budget", budget});
+    EXPECT_EQ(bad.exitCode, 1) << budget;
+    EXPECT_TRUE(Has(bad.err, "--tick-budget")) << bad.err;
+  }
+}
+
+#ifdef GAMEHOST_WATCHES_DUTIES
+TEST(Duties, GamehostTestFailsTheRowOfAGameThatBreaksThem) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "suite");
+  dir.Write("suite/a_heap.toml", Triggered(211) + "[expect]\noutcome = \"none\"\n");
+  dir.Write("suite/b_kept.toml", Map(10) + "[expect]\noutcome = \"none\"\n");
+  dir.Write("suite/c_thread.toml", Triggered(212));
+  const std::string suite = dir.File("suite");
+  ProcessResult plain = Gamehost({"test", UNRULY_MODULE, suite});
+  EXPECT_EQ(plain.exitCode, 0) << plain.out;
+  EXPECT_EQ(plain.OutLines().back(), "3 passed, 0 failed, 0 crashed, 0 hung, 0 errors");
+  EXPECT_FALSE(Has(plain.out, "duties")) << plain.out;
+
+  ProcessResult strict = Gamehost({"test", UNRULY_MODULE, suite, "--strict"});
+  EXPECT_EQ(strict.exitCode, 2) << strict.out;
+  std::vector<std::string> out;
+  for (const std::string& line : strict.OutLines())
+    if (!Has(line, " reads trigger")) out.push_back(line);
+  const std::vector<std::string> expected = {
+      "FAIL   " + dir.File("suite/a_heap.toml"),
+      "       the module broke its duties (--strict; the warnings say which)",
+      "       warning: the module asks for heap memory after its load (in 7 calls): first at "
+      "tick 4, in ProcessScenary",
+      "PASS   " + dir.File("suite/b_kept.toml"),
+      "FAIL   " + dir.File("suite/c_thread.toml"),
+      "       the module broke its duties (--strict; the warnings say which)",
+      "       warning: the module starts a thread (in one call): first at tick 4, in "
+      "ProcessScenary"};
+  // Rows are compared by their start: the columns after the name are the table's.
+  ASSERT_EQ(out.size(), expected.size() + 2) << strict.out;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(out[i + 1].substr(0, expected[i].size()), expected[i]) << out[i + 1];
+  EXPECT_EQ(out.back(), "1 passed, 2 failed, 0 crashed, 0 hung, 0 errors");
+}
+#endif
+
 // ---- the command line -------------------------------------------------------------------------
 
 TEST(CommandLine, ABareNameIsTheFileInTheCurrentFolder) {

@@ -15,6 +15,7 @@
 #include "game/save_game.h"
 #include "game/scenario.h"
 #include "point_record.h"
+#include "subprocess.h"
 
 namespace {
 
@@ -557,7 +558,10 @@ TEST(MissionSave, MissionStateOfTheWorldSurvivesASavedGame) {
   later.scripts.push_back(script);
   w.Restore(std::move(later));
 
-  const std::string dir = ::testing::TempDir();
+  // A folder of this run's own: another run on the machine uses the same names at the same time.
+  const gamehost::testing::ScratchDir scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string dir = scratch.path().string() + "/";
   std::string error;
   ASSERT_TRUE(gamehost::SaveGame(saved, dir + "mission_world_1.save", error)) << error;
   gamehost::Session loaded;
@@ -586,8 +590,6 @@ TEST(MissionSave, MissionStateOfTheWorldSurvivesASavedGame) {
   std::string first((std::istreambuf_iterator<char>(a)), {});
   std::string second((std::istreambuf_iterator<char>(b)), {});
   EXPECT_EQ(first, second);
-  std::remove((dir + "mission_world_1.save").c_str());
-  std::remove((dir + "mission_world_2.save").c_str());
 }
 
 }  // namespace

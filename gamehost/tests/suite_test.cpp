@@ -47,20 +47,14 @@ struct Row {
   const char* file;
   const char* scenario;  // empty: a file that is no scenario
   const char* result;
-  const char* reason;  // the start of the line under the row, or of either of two ("|")
+  const char* reason;  // the start of the line under the row; empty: none
 };
 
-// Whether line starts with reason, or with one of its two alternatives.
-bool Starts(const std::string& line, const std::string& reason) {
-  const std::size_t bar = reason.find('|');
-  if (bar == std::string::npos) return line.rfind(reason, 0) == 0;
-  return Starts(line, reason.substr(0, bar)) || Starts(line, reason.substr(bar + 1));
+bool Starts(const std::string& line, const std::string& prefix) {
+  return line.rfind(prefix, 0) == 0;
 }
 
-// What an exit() of module code gives: caught by the crash guard, or seen by the runner.
-#define EXITED "gamehost: module suite_cases |the game's process ended with exit code "
-
-// Every kind of row; the path order is the order here.
+// Every kind of row but an exit() of module code (below); the path order is the order here.
 const Row Rows[] = {
     {"a_wins.toml", "1|victory", "PASS", ""},
     {"b_loses.toml", "2|victory", "FAIL", "expected victory, but defeat at tick 3"},
@@ -68,8 +62,6 @@ const Row Rows[] = {
      "gamehost: module suite_cases crashed in ProcessScenary at tick 3"},
     {"d_hangs.toml", "4|", "HANG",
      "gamehost: module suite_cases did not return from ProcessScenary at tick 3"},
-    {"e_exits.toml", "5|", "CRASH", EXITED},
-    {"f_exits_0.toml", "6|", "CRASH", EXITED},
     {"g_broken.toml", "", "ERROR", "gamehost: "},
     {"h/i/deep_wins.toml", "1|victory", "PASS", ""},
 };
@@ -142,7 +134,7 @@ TEST_F(Suite, EveryKindOfRowAndTheHighestExitCode) {
     while (at < out.size() && out[at].rfind("       ", 0) == 0) ++at;
   }
   ASSERT_EQ(at + 1, out.size()) << r.out;
-  EXPECT_EQ(out.back(), "2 passed, 1 failed, 3 crashed, 1 hung, 1 errors");
+  EXPECT_EQ(out.back(), "2 passed, 1 failed, 1 crashed, 1 hung, 1 errors");
   // The progress line is for a terminal only.
   EXPECT_EQ(r.err, "");
 }
@@ -164,6 +156,37 @@ TEST(SuiteUnloading, AFaultOrAHangWhileTheModuleUnloadsIsARow) {
     ASSERT_EQ(rows.size(), 2u) << r.out;
     EXPECT_EQ(rows[0].rfind(Head(c.result, scenario), 0), 0u) << r.out;
     EXPECT_TRUE(Has(rows[1], "1 " + std::string(c.trigger == 7 ? "crashed" : "hung"))) << rows[1];
+  }
+}
+
+// An exit() of module code ends the game's process in the middle of a call: gamehost run gives
+// a crash or, when its watchdog comes first, a hang; either way a row, and the suite goes on.
+TEST(SuiteExits, AnExitOfModuleCodeIsARowAndTheSuiteGoesOn) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "s");
+  dir.Write("s/a_exits.toml", Case(5, ""));
+  dir.Write("s/b_exits_0.toml", Case(6, ""));
+  dir.Write("s/c_wins.toml", Case(1, "victory"));
+  ProcessResult r = Gamehost({"test", SUITE_CASES_MODULE, dir.File("s"), "--call-limit", "1"});
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_TRUE(r.exitCode == 5 || r.exitCode == 6) << r.exitCode << "\n" << r.out;
+  const std::vector<std::string> rows = RowLines(r);
+  ASSERT_EQ(rows.size(), 4u) << r.out;
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = dir.File(i == 0 ? "s/a_exits.toml" : "s/b_exits_0.toml");
+    EXPECT_TRUE(rows[i].rfind(Head("CRASH", path), 0) == 0 ||
+                rows[i].rfind(Head("HANG", path), 0) == 0)
+        << rows[i];
+  }
+  EXPECT_EQ(rows[2].rfind(Head("PASS", dir.File("s/c_wins.toml")), 0), 0u) << r.out;
+  EXPECT_TRUE(Has(rows[3], "1 passed, 0 failed, ")) << rows[3];
+  // Each exit row carries a reason: the line of gamehost run, or the runner's own.
+  const std::vector<std::string> out = r.OutLines();
+  for (std::size_t k = 0; k + 1 < out.size(); ++k) {
+    if (!Starts(out[k], "CRASH") && !Starts(out[k], "HANG")) continue;
+    EXPECT_TRUE(Starts(out[k + 1], "       gamehost: module suite_cases ") ||
+                Starts(out[k + 1], "       the game's process ended"))
+        << out[k + 1];
   }
 }
 
@@ -204,7 +227,7 @@ TEST_F(Suite, JUnitReadBackByAnXmlParser) {
   EXPECT_STREQ(reinterpret_cast<const char*>(suite->name), "testsuite");
   EXPECT_EQ(Attribute(suite, "tests"), std::to_string(std::size(Rows)));
   EXPECT_EQ(Attribute(suite, "failures"), "1");
-  EXPECT_EQ(Attribute(suite, "errors"), "5");
+  EXPECT_EQ(Attribute(suite, "errors"), "3");
   EXPECT_EQ(Attribute(suite, "skipped"), "0");
   EXPECT_FALSE(Attribute(suite, "time").empty());
   const std::vector<xmlNode*> cases = Children(suite, "testcase");
@@ -228,6 +251,26 @@ TEST_F(Suite, JUnitReadBackByAnXmlParser) {
   xmlFreeDoc(doc);
 }
 
+// A path with XML's specials, and bytes that are no UTF-8, still make a report a parser reads.
+TEST(SuiteJUnit, SpecialsAndStrayBytesInAPath) {
+  ScratchDir dir;
+  const std::string scenario = dir.Write("a&b<\"c\">\xff.toml", Case(2, "victory"));
+  const std::string junit = dir.File("report.xml");
+  ProcessResult r = Gamehost({"test", SUITE_CASES_MODULE, scenario, "--junit", junit});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  const std::string text = ReadFile(junit);
+  xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "report.xml", nullptr,
+                              XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr) << text;
+  const std::vector<xmlNode*> cases = Children(xmlDocGetRootElement(doc), "testcase");
+  ASSERT_EQ(cases.size(), 1u);
+  EXPECT_EQ(Attribute(cases[0], "name"), dir.File("a&b<\"c\">\xEF\xBF\xBD.toml"));
+  ASSERT_EQ(Children(cases[0], "failure").size(), 1u);
+  EXPECT_EQ(Attribute(Children(cases[0], "failure")[0], "message").rfind("expected victory", 0),
+            0u);
+  xmlFreeDoc(doc);
+}
+
 TEST_F(Suite, TapPlanAndPoints) {
   ProcessResult r = Test({"--tap"});
   EXPECT_EQ(r.exitCode, 6);
@@ -245,7 +288,7 @@ TEST_F(Suite, TapPlanAndPoints) {
                              Path(Rows[i]));
   }
   EXPECT_TRUE(Has(r.out, "  message: \"expected victory, but defeat at tick 3")) << r.out;
-  EXPECT_EQ(out.back(), "# 2 passed, 1 failed, 3 crashed, 1 hung, 1 errors");
+  EXPECT_EQ(out.back(), "# 2 passed, 1 failed, 1 crashed, 1 hung, 1 errors");
 }
 
 TEST_F(Suite, SharesTogetherAreTheWholeList) {
@@ -279,6 +322,19 @@ TEST_F(Suite, FiltersOnThePathBelowTheFolder) {
   ProcessResult deep = Test({"--filter", "**/deep_*"});
   ASSERT_EQ(RowLines(deep).size(), 2u) << deep.out;
   EXPECT_EQ(deep.exitCode, 0);
+}
+
+// On a terminal (a pseudo-terminal that script(1) gives it) stderr shows a progress line.
+TEST(SuiteProgress, ALineOnATerminalOnly) {
+  ScratchDir dir;
+  const std::string scenario = dir.Write("s.toml", Case(1, "victory"));
+  ProcessResult r = RunProcess({"/usr/bin/script", "-qec",
+                                std::string(GAMEHOST_EXE) + " test " + SUITE_CASES_MODULE + " " +
+                                    scenario + " 2>&1 >/dev/null",
+                                "/dev/null"},
+                               {}, Timeout);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out, "1/1 done, 0 not passed, about 0 s left")) << r.out;
 }
 
 TEST(SuiteFolders, AFolderMetTwiceThroughLinksIsSearchedOnce) {
@@ -401,6 +457,12 @@ TEST(SuiteSaves, CheckSavesForEveryScenario) {
       "ticks = 40\n[[group]]\nname = \"Player0\"\n[[group.units]]\ntype = \"Foot\"\ncount = 3\n");
   ProcessResult good = Gamehost({"test", REMEMBERING_MODULE, longer, "--check-saves", "10"});
   EXPECT_EQ(good.exitCode, 0) << good.out;
+  // With a golden, the run writes its transcript to a file as the saves are checked.
+  ASSERT_EQ(Gamehost({"test", REMEMBERING_MODULE, longer, "--update-goldens"}).exitCode, 0);
+  ProcessResult both = Gamehost({"test", REMEMBERING_MODULE, longer, "--check-saves", "10"});
+  EXPECT_EQ(both.exitCode, 0) << both.out;
+  EXPECT_TRUE(Has(both.out, "1 passed, 0 failed")) << both.out;
+  fs::remove(dir.path() / "long.golden");
   ProcessResult bad = Gamehost({"test", FORGETFUL_MODULE, longer, "--check-saves", "10"});
   EXPECT_EQ(bad.exitCode, 4) << bad.out;
   EXPECT_TRUE(Has(bad.out, "       saves: ")) << bad.out;

@@ -9,6 +9,7 @@
 
 #include "game/save_game.h"
 #include "module_harness.h"
+#include "subprocess.h"
 
 namespace {
 
@@ -141,7 +142,10 @@ TEST(Mission7Setup, EveryLoadStartsFromFreshStateAndRegistersAgain) {
 }
 
 TEST(Mission7Setup, DynamicGroupsComeBackWithASavedGame) {
-  std::string path = ::testing::TempDir() + "mission7_setup_save.txt";
+  // A folder of this run's own: another run on the machine uses the same names at the same time.
+  const gamehost::testing::ScratchDir scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  std::string path = scratch.File("setup_save.txt");
   std::vector<gamehost::UnitId> armyUnits, poolUnits;
   {
     ModuleHarness h(MISSION7_MODULE, MissionMap());

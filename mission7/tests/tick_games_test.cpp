@@ -15,6 +15,7 @@
 
 #include "game/save_game.h"
 #include "module_harness.h"
+#include "subprocess.h"
 
 namespace {
 
@@ -105,7 +106,11 @@ SavedState Saved(ModuleHarness& h) {
 }
 
 TEST(Mission7Games, SavedGameAfterTheGeneralAttackGoesOnInAFreshModule) {
-  const std::string path = ::testing::TempDir() + "mission7_after_attack.save";
+  // A folder of this run's own: another run on the machine saves, loads and removes the same
+  // name at the same time.
+  const gamehost::testing::ScratchDir scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string path = scratch.File("after_attack.save");
   const std::string scenario = Scenario("defeat.toml");  // general attack at 19000
   SavedState before;
   {
@@ -143,7 +148,6 @@ TEST(Mission7Games, SavedGameAfterTheGeneralAttackGoesOnInAFreshModule) {
   const MissionEvent* outcome = PlayToOutcome(h, 60000);
   ASSERT_NE(outcome, nullptr);
   EXPECT_EQ(outcome->kind, MissionEvent::Kind::Defeat);
-  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Every bundled scenario against its golden transcript: what gamehost printed, the load, the
-// first ticks and every page, message and outcome, line for line, plus the length and a digest of
-// the whole transcript, so that no change anywhere in a game goes unseen.
+// Every bundled scenario against its golden digest (gamehost/cli/golden.h): what gamehost
+// printed, the load, the first ticks and every page, message and outcome, line for line, plus the
+// length and the hash of the whole transcript, so that no change anywhere in a game goes unseen.
 //
 // GAMEHOST_UPDATE_GOLDEN=1 writes the golden files anew instead (scripts/update-golden).
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bundled_scenarios.h"
+#include "cli/golden.h"
 #include "subprocess.h"
 
 namespace {
@@ -27,41 +28,6 @@ using gamehost::testing::ReadFile;
 using gamehost::testing::RunProcess;
 using gamehost::testing::ScratchDir;
 using gamehost::testing::WriteFile;
-
-// Lines of ticks up to this one are kept whole: the start of the game as the module sees it.
-constexpr long FirstTicksKept = 3;
-
-// Host calls that show or decide something; their lines are kept at any tick.
-constexpr const char* Shown[] = {"ShowPage(", "ShowCentralText(", "ShowVictory(", "LooseGame("};
-
-std::uint64_t Fnv1a64(const std::string& text) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
-  return hash;
-}
-
-bool KeptFromTranscript(const std::string& line) {
-  if (line.compare(0, 5, "load ") == 0) return true;
-  if (std::strtol(line.c_str(), nullptr, 10) <= FirstTicksKept) return true;
-  for (const char* call : Shown)
-    if (line.find(call) != std::string::npos) return true;
-  return false;
-}
-
-// The golden form of one run: its report and warnings as comments, then the kept lines.
-std::string ShortForm(const ProcessResult& run, const std::string& transcript) {
-  std::ostringstream text;
-  for (const std::string& line : run.OutLines()) text << "# out: " << line << '\n';
-  for (const std::string& line : run.ErrLines()) text << "# err: " << line << '\n';
-  const std::vector<std::string> lines = ProcessResult::SplitLines(transcript);
-  char digest[32];
-  std::snprintf(digest, sizeof digest, "%016llx",
-                static_cast<unsigned long long>(Fnv1a64(transcript)));
-  text << "# transcript: " << lines.size() << " lines, fnv1a64 " << digest << '\n';
-  for (const std::string& line : lines)
-    if (KeptFromTranscript(line)) text << line << '\n';
-  return text.str();
-}
 
 // The first line where the two differ, with a few lines of each around it.
 std::string FirstDifference(const std::string& expected, const std::string& actual) {
@@ -92,7 +58,7 @@ TEST_P(Golden, TranscriptIsUnchanged) {
   ProcessResult run =
       RunProcess({GAMEHOST_EXE, "run", module, "--scenario", s.file.string(), "--trace", trace});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::string actual = ShortForm(run, ReadFile(trace));
+  const std::string actual = gamehost::DigestOf(run.OutLines(), run.ErrLines(), ReadFile(trace));
 
   fs::path golden = s.file;
   golden.replace_extension(".golden");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,25 @@ TEST_P(BuiltInScenario, IsTheBundledDefault) {
   ASSERT_EQ(file.exitCode, 0) << file.err;
   ASSERT_FALSE(ResultLine(builtIn).empty()) << builtIn.out;
   EXPECT_EQ(Shown(builtIn), Shown(file));
+}
+
+// Every bundled scenario under `gamehost test --strict`: no heap after the load, no thread, no
+// output, in the real host's own watch.
+TEST_P(BuiltInScenario, KeepsItsDutiesUnderStrict) {
+  const ModuleContract& c = *GetParam().contract;
+  const std::string folder =
+      std::filesystem::path(ScenarioPath(c, "default.toml")).parent_path().string();
+  ProcessResult r = RunProcess({GAMEHOST_EXE, "test", c.path, folder, "--strict"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+#ifdef GAMEHOST_WATCHES_DUTIES
+  EXPECT_EQ(r.err, "");
+#else
+  // The sanitizers' build watches the budget only, and says so.
+  EXPECT_EQ(r.ErrLines().size(), 1u) << r.err;
+  EXPECT_EQ(r.err.rfind("gamehost: warning: --strict: this gamehost cannot see", 0), 0u) << r.err;
+#endif
+  EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
 }
 
 std::vector<Module> AllModules() {

@@ -13,7 +13,7 @@ file(WRITE ${scenario} "name = \"faulty\"\nticks = 1000\n[world]\ntriggers = [${
                        "[[group]]\nname = \"Player0\"\n[[group.units]]\ntype = \"Foot\"\ncount = 3\n")
 execute_process(
   COMMAND ${WINE_RUN} ${WIN_HOST} run Z:${MODULE} --scenario Z:${scenario} --trace Z:${trace}
-          --call-limit 1
+          --call-limit ${CALL_LIMIT}
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 string(REPLACE "\r\n" "\n" err "${err}")
 string(REPLACE "Z:${MODULE}" "faulty" err "${err}")

@@ -13,6 +13,7 @@
 #include "game/save_game.h"
 #include "game/scenario.h"
 #include "module_harness.h"
+#include "subprocess.h"
 #include "world/unit_placement.h"
 
 namespace {
@@ -466,7 +467,10 @@ TEST(Clash1SavedGame, StartingStrengthsSurviveASaveIntoAFreshModule) {
   }
   ASSERT_EQ(unbroken, 40);
 
-  const std::string save = ::testing::TempDir() + "clash1_halving.save";
+  // A folder of this run's own: another run on the machine uses the same names at the same time.
+  const gamehost::testing::ScratchDir scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string save = scratch.File("halving.save");
   {
     std::unique_ptr<Session> s = StartBattle(toml);
     while (s->host.world.tick() < 20) s->PlayTick();
@@ -479,7 +483,6 @@ TEST(Clash1SavedGame, StartingStrengthsSurviveASaveIntoAFreshModule) {
   ASSERT_EQ(SavedInt(*s, 0), 0) << "the module was not loaded afresh";
   std::string error;
   ASSERT_TRUE(gamehost::LoadGame(*s, save, error)) << error;
-  std::remove(save.c_str());
   EXPECT_EQ(SavedInt(*s, 0), 30);
   EXPECT_EQ(SavedInt(*s, 1), 30);
   EXPECT_EQ(s->host.world.tick(), 20);

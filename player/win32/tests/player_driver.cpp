@@ -64,7 +64,9 @@
 
 namespace {
 
-constexpr DWORD Timeout = 15000;  // ms: wine's first start of a window can be slow
+// ms: only a guard. Every wait ends as soon as what it waits for holds, or Player has ended; on
+// a busy machine wine's first start of a window alone has taken longer than 15 s.
+constexpr DWORD Timeout = 120000;
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -105,11 +107,11 @@ std::wstring ClassOf(HWND w) {
 // WM_GETTEXT, which the system carries across processes.
 std::wstring TextOf(HWND w) {
   DWORD_PTR length = 0;
-  SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, Timeout, &length);
+  SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, Timeout, &length);
   std::wstring text(length + 1, L'\0');
   DWORD_PTR got = 0;
   SendMessageTimeoutW(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                      SMTO_ABORTIFHUNG, Timeout, &got);
+                      SMTO_NORMAL, Timeout, &got);
   text.resize(got);
   return text;
 }
@@ -156,8 +158,8 @@ class Driver {
       if (HWND box = OpenBox()) Fail("a message box is open: " + Utf8(TextOf(box)));
     } else if (verb == L"set-text") {
       DWORD_PTR ignored;
-      SendMessageTimeoutW(text1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(arg.c_str()),
-                          SMTO_ABORTIFHUNG, Timeout, &ignored);
+      SendMessageTimeoutW(text1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(arg.c_str()), SMTO_NORMAL,
+                          Timeout, &ignored);
       Sync();
     } else if (verb == L"click") {
       Click(Label(arg), 5, 5);
@@ -248,7 +250,7 @@ class Driver {
   LRESULT Send(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     DWORD_PTR result = 0;
     SetLastError(0);
-    if (!SendMessageTimeoutW(w, msg, wp, lp, SMTO_ABORTIFHUNG, Timeout, &result) &&
+    if (!SendMessageTimeoutW(w, msg, wp, lp, SMTO_NORMAL, Timeout, &result) &&
         GetLastError() != 0) {
       Fail("Player does not answer message " + std::to_string(msg));
     }
@@ -259,7 +261,7 @@ class Driver {
   // or has closed its window (an exit click may close it while this waits).
   void Sync() {
     DWORD_PTR ignored;
-    if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, Timeout, &ignored) &&
+    if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, Timeout, &ignored) &&
         IsWindow(window_)) {
       Fail("Player does not answer");
     }
@@ -293,12 +295,17 @@ class Driver {
     }
   }
 
+  // Until found() holds, or Player has ended (what it waits for will not come then).
   template <typename Found>
-  static bool WaitFor(Found found) {
+  bool WaitFor(Found found) const {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < Timeout) {
       if (found()) return true;
-      Sleep(20);
+      if (!process_.hProcess) {
+        Sleep(20);
+      } else if (WaitForSingleObject(process_.hProcess, 20) == WAIT_OBJECT_0) {
+        break;
+      }
     }
     return found();
   }
@@ -632,13 +639,26 @@ class Driver {
     Fail("Player's folder holds [" + shown + "]");
   }
 
+  // Paints what a window of Player has pending, now: the system sends it WM_PAINT and waits.
+  static BOOL CALLBACK PaintNow(HWND w, LPARAM pid) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == static_cast<DWORD>(pid) && IsWindowVisible(w)) {
+      RedrawWindow(w, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    return TRUE;
+  }
+
   void Marker(const std::wstring& name) {
+    // The screenshot is taken once every window of Player has painted.
+    EnumWindows(PaintNow, static_cast<LPARAM>(process_.dwProcessId));
+    if (window_ && IsWindow(window_)) Sync();
     const std::wstring path = scriptFolder_ + L"\\" + name;
     CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     const std::wstring done = path + L".done";
     const DWORD start = GetTickCount();
     while (GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      if (GetTickCount() - start > 4 * Timeout) Fail("nobody answered " + Utf8(name));
+      if (GetTickCount() - start > Timeout) Fail("nobody answered " + Utf8(name));
       Sleep(50);
     }
   }

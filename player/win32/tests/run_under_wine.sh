@@ -43,7 +43,7 @@ if [ "${1:-}" = --session ]; then
   # A free display, chosen by the server itself: other programs use Xvfb at the same time.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  while [ ! -s "$work/display" ] && kill -0 "$xvfb_pid" 2>/dev/null; do sleep 0.1; done
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
   "${wine}server" -w 2>/dev/null || true
@@ -61,14 +61,19 @@ if [ "${1:-}" = --session ]; then
   driver_pid=$!
   for named in "$@"; do
     name=${named%%=*}
-    for _ in $(seq 600); do
-      [ -e "$work/$name" ] && break
-      kill -0 "$driver_pid" 2>/dev/null || break
-      sleep 0.1
-    done
+    while [ ! -e "$work/$name" ] && kill -0 "$driver_pid" 2>/dev/null; do sleep 0.1; done
     [ -e "$work/$name" ] || break
-    sleep 0.5 # every control, and a box that just opened, has painted
-    import -display "$DISPLAY" -window root "${named#*=}"
+    # The driver has had every window painted; what wine painted reaches the X server a little
+    # later. The screen is taken once two pictures in a row are the same.
+    shot=${named#*=} last="" tries=0
+    while :; do
+      import -display "$DISPLAY" -window root "$shot"
+      now=$(identify -format '%#' "$shot")
+      [ "$now" = "$last" ] && break
+      last=$now tries=$((tries + 1))
+      # Only a guard: nothing on these screens blinks or moves.
+      [ "$tries" -lt 100 ] || fail "the screen keeps changing: $shot"
+    done
     touch "$work/$name.done"
   done
   status=0
