@@ -141,7 +141,7 @@ TEST(Seed, OneIsTodaysGoldenAndOthersDifferAndRepeat) {
         EXPECT_EQ(ReadFile(path), trace[seed]) << "seed " << seed << " does not repeat";
     }
   }
-  // Apart from --trace: together, the comparison sees no call (as on main; see the report).
+  // Seed 1 written out is the default: the bundled golden holds.
   const ProcessResult same =
       Gamehost({"run", MISSION7_MODULE, "--scenario", dir.File("seed1.toml"), "--compare", golden});
   EXPECT_EQ(same.exitCode, 0) << same.out;
