@@ -1,11 +1,14 @@
 #include "cli/check_saves.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <system_error>
 
 #include "boundary/crt_rand.h"
+#include "game/crash_guard.h"
 #include "game/save_game.h"
 
 #if defined(_WIN32)
@@ -52,6 +55,7 @@ class Renumbering {
 }  // namespace
 
 SaveCheck::~SaveCheck() {
+  RemoveOnCrash(nullptr, nullptr);
   std::error_code ignored;
   if (!copyDir_.empty()) fs::remove_all(copyDir_, ignored);
 }
@@ -73,6 +77,7 @@ bool SaveCheck::Prepare(const std::string& modulePath, const Scenario& scenario,
   }
   // The same file name: a save names its module by it.
   copyPath_ = (fs::path(copyDir_) / fs::path(modulePath).filename()).string();
+  RemoveOnCrash(copyPath_.c_str(), copyDir_.c_str());
   if (!fs::copy_file(modulePath, copyPath_, ec)) {
     error = "--check-saves: cannot copy " + modulePath + " into " + copyDir_;
     return false;
@@ -110,6 +115,11 @@ bool SaveCheck::Verify(Session& game) {
   const std::string saveName = "the game saved after tick " + std::to_string(snapTick_);
   std::vector<std::string> loadedLines;
   std::string error;
+  // A crash of the copy reports the copy's own calls, and the main game's ring comes back after.
+  const detail::CallState ringOfGame = detail::calls;
+  for (RecentCall& c : detail::calls.recent) c = RecentCall{};
+  const std::string label = "the copy loaded from " + saveName + " by --check-saves";
+  SetGameLabel(label.c_str());
   {
     Session loaded;
     loaded.host.keepEvents = false;
@@ -123,6 +133,9 @@ bool SaveCheck::Verify(Session& game) {
       loadedLines = loaded.host.transcript.lines();
     }
   }
+  SetGameLabel(nullptr);
+  std::copy(std::begin(ringOfGame.recent), std::end(ringOfGame.recent), detail::calls.recent);
+  detail::calls.recentNext = ringOfGame.recentNext;
   SetActiveHost(&game.host);
   SetCrtRandState(randOfGame);
   if (!difference_.empty()) return false;

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "cli/runner.h"
+#include "game/crash_guard.h"
 #include "game/exit_code.h"
+#include "game/game_process.h"
 
 namespace {
 
@@ -43,6 +45,8 @@ scenario's time runs out.
                        where they differ shows what the module forgot to save
   --call-limit SECONDS how long one call into the module may take (default 10; 0: no
                        limit)
+  --break-at TICK      raise a breakpoint trap just before the module's call in tick
+                       TICK, for a debugger: gdb --args gamehost run ... --break-at TICK
   --timeline FILE      write the course of the game to FILE as a table (CSV): one row
                        per sample and per page, message or outcome
   --picture FILE       draw the course of the game to FILE (SVG): each nation's
@@ -96,7 +100,7 @@ int main(int argc, char** argv) {
   app.add_flag("--version", version);
 
   gamehost::RunOptions o;
-  std::string ticks, callLimit = "10", checkSaves;
+  std::string ticks, callLimit = "10", checkSaves, breakAt;
   std::vector<std::string> saveAt;
   bool runHelp = false;
   CLI::App* run = app.add_subcommand("run");
@@ -114,6 +118,7 @@ int main(int argc, char** argv) {
   run->add_option("--compare", o.comparePath);
   CLI::Option* checkSavesOption = run->add_option("--check-saves", checkSaves);
   run->add_option("--call-limit", callLimit);
+  CLI::Option* breakAtOption = run->add_option("--break-at", breakAt);
   gamehost::AddCourseOptions(*run, o.course);
   // Numbers in decimal digits, as every other option of the command line reads them.
   const CLI::Validator decimal(
@@ -173,11 +178,17 @@ int main(int argc, char** argv) {
       if (!Number("--check-saves", checkSaves, 1, 100000000, v)) return gamehost::ExitBadInput;
       o.checkSavesEvery = v;
     }
+    if (breakAtOption->count() > 0) {
+      if (!Number("--break-at", breakAt, 1, 100000000, v)) return gamehost::ExitBadInput;
+      o.breakAt = v;
+    }
     for (std::size_t i = 0; i + 1 < saveAt.size(); i += 2) {
       if (!Number("--save-at: TICK", saveAt[i], 1, 100000000, v)) return gamehost::ExitBadInput;
       o.saves.push_back({v, saveAt[i + 1]});
     }
-    return gamehost::RunGame(o, stdout, stderr);
+    gamehost::SetCommandLine(argc, argv);
+    if (!o.crashGuard) return gamehost::RunGame(o, stdout, stderr);
+    return gamehost::PlayWatched(o.callLimit, [&] { return gamehost::RunGame(o, stdout, stderr); });
   }
   if (test->parsed()) {
     if (t.modulePath.empty() || t.scenarios.empty()) {
@@ -188,7 +199,8 @@ int main(int argc, char** argv) {
     }
     if (!Number("--call-limit", testLimit, 0, 86400, v)) return gamehost::ExitBadInput;
     t.callLimit = static_cast<int>(v);
-    return gamehost::RunTests(t, stdout, stderr);
+    return gamehost::PlayWatched(t.callLimit,
+                                 [&] { return gamehost::RunTests(t, stdout, stderr); });
   }
   std::fprintf(stderr, "gamehost: say what to do: run or test (see gamehost --help)\n");
   return gamehost::ExitBadInput;

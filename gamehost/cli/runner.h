@@ -32,6 +32,7 @@ struct RunOptions {
   bool crashGuard = true;    // catch the module's crashes and hangs (benchmarks compare without)
   std::string comparePath;   // a transcript this run's must match
   std::int64_t checkSavesEvery = 0;  // 0: no save check
+  std::int64_t breakAt = 0;          // a breakpoint trap before the module's call in this tick
 };
 
 int RunGame(const RunOptions& options, std::FILE* out, std::FILE* err);

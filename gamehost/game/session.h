@@ -39,6 +39,9 @@ class Session {
   std::string moduleName;
   RunFiles files;  // what the run reads and writes; a save may replace none of its inputs
   std::int64_t loadCalls = 0;  // host calls the module made while it loaded
+  // A breakpoint trap is raised just before the module's call in this tick (0: none), for a
+  // debugger to stop there.
+  std::int64_t breakAt = 0;
 
  private:
   std::size_t nextEvent_ = 0;
