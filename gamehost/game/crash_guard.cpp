@@ -621,8 +621,8 @@ int ReportEndedGame(int status, bool killedForHang) {
   WriteErr(headline);
   WriteRecentCalls();
   WriteErr(
-      "gamehost: the transcript holds the calls up to its last flush, a tenth of a second "
-      "before\n");
+      "gamehost: a transcript (--trace) holds the calls up to its last flush, at most a tenth "
+      "of a second before\n");
   WriteEnding(true);
   return exitCode;
 }

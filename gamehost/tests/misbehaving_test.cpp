@@ -230,4 +230,55 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// gamehost test plays in a watched process too: a scenario whose module ends the process is a
+// crash, with the summary of the scenarios before it.
+TEST(TestCommand, AModuleThatEndsTheProcessIsACrash) {
+  for (int trigger : {211, 212}) {
+    for (const char* limit : {"0", "10"}) {
+      SCOPED_TRACE(std::to_string(trigger) + " with --call-limit " + limit);
+      ScratchDir dir;
+      const std::string scenario =
+          dir.Write("s.toml", Map(200, trigger) + "[expect]\noutcome = \"none\"\n");
+      const ProcessResult r = RunProcess(
+          {GAMEHOST_EXE, "test", MISBEHAVING_MODULE, scenario, "--call-limit", limit}, {}, Timeout);
+      ASSERT_TRUE(r.exited) << r.err;
+      EXPECT_EQ(r.exitCode, 5) << r.err;
+      ASSERT_FALSE(r.ErrLines().empty());
+      EXPECT_TRUE(Has(r.ErrLines()[0], "ended the process")) << r.err;
+      EXPECT_EQ(r.ErrLines().back(), "gamehost test: stopped by the crash in " + scenario +
+                                         "; before it: 0 passed, 0 failed");
+    }
+  }
+}
+
+// --break-at stops a debugger just before the module's call in that tick, in the very process
+// the debugger started; without a debugger the run says what it needs.
+TEST(BreakAt, ADebuggerStopsJustBeforeTheModulesCall) {
+  ScratchDir dir;
+  const std::string scenario = dir.Write("s.toml", Map(300, 0));
+  const ProcessResult r =
+      RunProcess({"/usr/bin/gdb", "-nx", "-batch", "-ex", "run", "-ex", "bt", "--args",
+                  GAMEHOST_EXE, "run", FAULTY_MODULE, "--scenario", scenario, "--break-at", "151"},
+                 {}, Timeout);
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_TRUE(Has(r.out, "SIGTRAP")) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out, "gamehost::Session::PlayTick")) << r.out;
+  EXPECT_FALSE(Has(r.out, "ProcessScenary")) << "stopped inside the module's call:\n" << r.out;
+}
+
+TEST(BreakAt, WithoutADebuggerTheRunSaysWhatItNeeds) {
+  ScratchDir dir;
+  const std::string scenario = dir.Write("s.toml", Map(300, 0));
+  const ProcessResult r =
+      RunProcess({GAMEHOST_EXE, "run", FAULTY_MODULE, "--scenario", scenario, "--break-at", "151"},
+                 {}, Timeout);
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.ErrLines(), std::vector<std::string>{
+                              "gamehost: --break-at stopped the game just before the module's "
+                              "call in tick 151, and no debugger caught the trap: gdb --args " +
+                              std::string(GAMEHOST_EXE) + " run " + FAULTY_MODULE + " --scenario " +
+                              scenario + " --break-at 151"});
+}
+
 }  // namespace
