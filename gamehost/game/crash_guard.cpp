@@ -145,7 +145,8 @@ void WriteEnding(bool symbols) {
     std::string line = std::string(guardState.stopped ? "gamehost: it was stopped "
                                                       : "gamehost: the fault lies ") +
                        (symbols ? DescribeCodeAddress(guardState.faultFile, guardState.faultOffset)
-                                : BareCodeAddress(guardState.faultFile, guardState.faultOffset)) +
+                                : BareCodeAddress(guardState.faultFile, guardState.faultOffset,
+                                                  guardState.faultBase)) +
                        "\n";
     WriteErr(line.c_str());
   }
@@ -230,19 +231,19 @@ void OnExit() {
 
 void RecordFault(const void* address) {
 #if defined(_WIN32)
-  HMODULE module = nullptr;
-  char path[MAX_PATH] = {};
-  if (!GetModuleHandleExA(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<LPCSTR>(address), &module) ||
-      !GetModuleFileNameA(module, path, sizeof path))
-    return;
+  // No call that takes the loader's lock, which a thread stopped in a load hook or at unload
+  // holds: the image's base from its mapping, its name from its own export table.
+  MEMORY_BASIC_INFORMATION region{};
+  if (!VirtualQuery(address, &region, sizeof region) || region.Type != MEM_IMAGE) return;
+  const auto* base = static_cast<const unsigned char*>(region.AllocationBase);
+  guardState.faultBase = reinterpret_cast<std::uintptr_t>(base);
   guardState.faultOffset = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address) -
-                                                      reinterpret_cast<std::uintptr_t>(module));
-  Copy(guardState.faultFile, sizeof guardState.faultFile, path);
+                                                      reinterpret_cast<std::uintptr_t>(base));
+  Copy(guardState.faultFile, sizeof guardState.faultFile, ImageName(base));
 #else
   Dl_info info{};
   if (!dladdr(address, &info) || !info.dli_fname || !info.dli_fbase) return;
+  guardState.faultBase = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   guardState.faultOffset = static_cast<std::uint64_t>(
       reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
   Copy(guardState.faultFile, sizeof guardState.faultFile, info.dli_fname);

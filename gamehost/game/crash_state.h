@@ -29,6 +29,7 @@ struct alignas(PageSize) GuardState {
   int faultKnown = 0;
   int stopped = 0;  // the address is where a hang was stopped, not a fault
   std::uint64_t faultOffset = 0;
+  std::uintptr_t faultBase = 0;  // where the file starts in the game's process
   char faultFile[512] = {};
   char lastWords[512] = {};
   char command[2048] = {};

@@ -4,11 +4,17 @@
 // unload), 215 resets SIGSEGV to its default and 216 ignores it before a null write, 217 blocks
 // every signal and loops, 218 starts a thread that writes through null, 219 writes through null
 // and 220 loops when it runs in a game loaded from a save (it counts its own ticks, unsaved).
-#include <pthread.h>
+// Windows has no signal mask: 217 does nothing there.
 #include <signal.h>
 #include <stdint.h>
 #include <stdlib.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <pthread.h>
 #include <unistd.h>
+#endif
 
 #include "module_frame.h"
 
@@ -35,14 +41,37 @@ struct Unloading {
   }
 } TheUnloading;
 
+#if defined(_WIN32)
+DWORD WINAPI Faulting(LPVOID) {
+  WriteThroughNull();
+  return 0;
+}
+
+void FaultInAThread() {
+  HANDLE thread = CreateThread(nullptr, 0, Faulting, nullptr, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+}
+#else
 void* Faulting(void*) {
   WriteThroughNull();
   return nullptr;
 }
 
-void Misbehave(int32_t which) {
-  sigset_t all;
+void FaultInAThread() {
   pthread_t thread;
+  pthread_create(&thread, nullptr, Faulting, nullptr);
+  pthread_join(thread, nullptr);
+}
+
+[[noreturn]] void SpinWithEverySignalBlocked() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  Spin();
+}
+#endif
+
+void Misbehave(int32_t which) {
   switch (which) {
     case 211:
       _exit(0);
@@ -61,12 +90,12 @@ void Misbehave(int32_t which) {
       WriteThroughNull();
       break;
     case 217:
-      sigfillset(&all);
-      pthread_sigmask(SIG_BLOCK, &all, nullptr);
-      Spin();
+#if !defined(_WIN32)
+      SpinWithEverySignalBlocked();
+#endif
+      break;
     case 218:
-      pthread_create(&thread, nullptr, Faulting, nullptr);
-      pthread_join(thread, nullptr);
+      FaultInAThread();
       break;
   }
 }
