@@ -106,13 +106,19 @@ const char* OpenHostCall() {
   return ring[(next + RecentCallCount - 1) % RecentCallCount].name;
 }
 
-void WriteRecentCalls() {
+// The line of a recent call as the report can read it: a watcher sees the ring, but not the
+// game's transcript block that a line may still stand in.
+std::string_view ReadableLine(const RecentCall& call, bool inWatcher) {
+  return inWatcher && call.block ? std::string_view() : RecentLine(call);
+}
+
+void WriteRecentCalls(bool inWatcher) {
   std::size_t next = 0;
   const RecentCall* ring = RecentCalls(next);
   bool any = false, bare = false;
   for (std::size_t i = 0; i < RecentCallCount; ++i) {
     any = any || ring[i].name;
-    bare = bare || (ring[i].name && RecentLine(ring[i]).empty());
+    bare = bare || (ring[i].name && ReadableLine(ring[i], inWatcher).empty());
   }
   if (!any) return WriteErr("gamehost: it made no host call before\n");
   WriteErr(bare ? "gamehost: its last host calls, oldest first (--trace shows their arguments):\n"
@@ -121,7 +127,7 @@ void WriteRecentCalls() {
     const RecentCall& c = ring[(next + k) % RecentCallCount];
     if (!c.name) continue;
     char line[256];
-    const std::string_view text = RecentLine(c);
+    const std::string_view text = ReadableLine(c, inWatcher);
     if (!text.empty())
       std::snprintf(line, sizeof line, "  %.*s\n", static_cast<int>(text.size()), text.data());
     else if (c.tick == 0)
@@ -171,7 +177,7 @@ void WriteEnding(bool symbols) {
 [[noreturn]] void ReportAndExit(const char* headline, int code) {
   guardState.reported = 1;
   WriteErr(headline);
-  WriteRecentCalls();
+  WriteRecentCalls(false);
   Host* flushed = g_mainGame ? g_mainGame : g_host;
   if (flushed) flushed->transcript.Flush();
   std::fflush(stdout);
@@ -620,7 +626,7 @@ int ReportEndedGame(int status, bool killedForHang) {
                   SignalName(WTERMSIG(status)), static_cast<long long>(guardState.tick));
   }
   WriteErr(headline);
-  WriteRecentCalls();
+  WriteRecentCalls(true);
   WriteErr(
       "gamehost: a transcript (--trace) holds the calls up to its last flush, at most a tenth "
       "of a second before\n");

@@ -87,6 +87,9 @@ TEST_P(Misbehaving, IsReportedWithItsEvidenceAndLeavesNothingBehind) {
     if (line.rfind("  ", 0) == 0) calls.push_back(line);
   ASSERT_FALSE(calls.empty()) << r.err;
   EXPECT_EQ(calls.back(), std::string("  ") + m.lastCall) << r.err;
+  // Each a call of the game, whichever process wrote the report.
+  for (const std::string& call : calls)
+    EXPECT_TRUE(std::regex_match(call, std::regex("  (load|[0-9]+) [A-Za-z0-9]+(\\(.*)?"))) << call;
 
   const std::string traced = ReadFile(trace);
   EXPECT_TRUE(traced.empty() || traced.back() == '\n') << "the transcript ends mid-line";
