@@ -579,6 +579,21 @@ bool ShareGuardState() {
   return shared;
 }
 
+void ClearGuardState() {
+  guardState.inside = 0;
+  guardState.reported = 0;
+  guardState.flushDue = 0;
+  guardState.stopTried = 0;
+  guardState.tick = guardState.breakTick = 0;
+  guardState.time = 0;
+  guardState.exportName = "";
+  guardState.faultKnown = guardState.stopped = 0;
+  guardState.label[0] = guardState.lastWords[0] = '\0';
+  guardState.removeFile[0] = guardState.removeFolder[0] = '\0';
+  for (RecentCall& c : calls.recent) c = RecentCall{};
+  calls.recentNext = 0;
+}
+
 int ReportEndedGame(int status, bool killedForHang) {
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
   if (guardState.reported) {

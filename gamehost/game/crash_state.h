@@ -41,6 +41,8 @@ extern GuardState guardState;
 
 // Makes the guard's state and the recent calls shared with a process forked after it (Linux).
 bool ShareGuardState();
+// Forgets what a game played before left in the state: before each game's process starts.
+void ClearGuardState();
 // In the watcher, once the game's process has ended with waitStatus (killedForHang: the watcher
 // ended it): writes what the game's process could not, and returns the run's exit code.
 int ReportEndedGame(int waitStatus, bool killedForHang);

@@ -47,6 +47,7 @@ constexpr auto Grace = std::chrono::seconds(3);
 int PlayWatched(int callLimitSeconds, const std::function<int()>& play) {
   using detail::guardState;
   if (BeingTraced() || !detail::ShareGuardState()) return play();
+  detail::ClearGuardState();
   sigset_t childEnded, previous;
   sigemptyset(&childEnded);
   sigaddset(&childEnded, SIGCHLD);

@@ -197,6 +197,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "151 Trigg(217) = 1",
                      false,
                      nullptr},
+        Misbehaviour{"process_stopped",
+                     221,
+                     {},
+                     6,
+                     "gamehost: module misbehaving did not return from ProcessScenary at tick "
+                     "151, game time 150 within 1 second \\(--call-limit\\), and kept the host "
+                     "from stopping it",
+                     "",
+                     "151 Trigg",
+                     false,
+                     nullptr},
         Misbehaviour{"thread_faults",
                      218,
                      {},

@@ -3,8 +3,9 @@
 // exit(0), 213 a static destructor that loops and 214 one that writes through null (both at
 // unload), 215 resets SIGSEGV to its default and 216 ignores it before a null write, 217 blocks
 // every signal and loops, 218 starts a thread that writes through null, 219 writes through null
-// and 220 loops when it runs in a game loaded from a save (it counts its own ticks, unsaved).
-// Windows has no signal mask: 217 does nothing there.
+// and 220 loops when it runs in a game loaded from a save (it counts its own ticks, unsaved),
+// 221 stops its own process (SIGSTOP), out of reach of any handler. Windows has no signal mask
+// and no SIGSTOP: 217 and 221 do nothing there.
 #include <signal.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -97,6 +98,11 @@ void Misbehave(int32_t which) {
     case 218:
       FaultInAThread();
       break;
+    case 221:
+#if !defined(_WIN32)
+      raise(SIGSTOP);
+#endif
+      break;
   }
 }
 
@@ -111,7 +117,7 @@ extern "C" void HOSTCALL ProcessScenary(void) {
   GetTotalAmount0(&Army);
   ++TicksSeen;
   if (time == 150)
-    for (int32_t t = 211; t <= 218; ++t)
+    for (int32_t t = 211; t <= 221; ++t)
       if (Trigg(t)) Misbehave(t);
   // A game loaded from a save has seen fewer ticks than its time says.
   if (TicksSeen + 5 < time) {
