@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -13,6 +14,7 @@
 
 #if defined(_WIN32)
 #include <process.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -52,6 +54,29 @@ class Renumbering {
   std::string text_;
 };
 
+#if defined(_WIN32)
+// Windows will not delete a module file while it is loaded, so the copy of a run that crashed in
+// it stays behind: the next run removes the folders of runs that are no more.
+void RemoveCopiesOfEndedRuns(const fs::path& base) {
+  const std::string prefix = "gamehost-check-saves-";
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(base, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // This run makes its folder after; one of its number is an ended run's (numbers come back).
+    const DWORD pid = std::strtoul(name.c_str() + prefix.size(), nullptr, 10);
+    HANDLE process = pid == GetCurrentProcessId() ? nullptr : OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process) {
+      const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+      CloseHandle(process);
+      if (running) continue;
+    }
+    std::error_code ignored;
+    fs::remove_all(e.path(), ignored);
+  }
+}
+#endif
+
 }  // namespace
 
 SaveCheck::~SaveCheck() {
@@ -66,6 +91,9 @@ bool SaveCheck::Prepare(const std::string& modulePath, const Scenario& scenario,
   every_ = every;
   std::error_code ec;
   const fs::path base = fs::temp_directory_path(ec);
+#if defined(_WIN32)
+  if (!ec) RemoveCopiesOfEndedRuns(base);
+#endif
   for (int attempt = 0; attempt < 100 && copyDir_.empty() && !ec; ++attempt) {
     fs::path dir =
         base / ("gamehost-check-saves-" + std::to_string(getpid()) + "-" + std::to_string(attempt));

@@ -44,7 +44,6 @@ using detail::guardState;
 // by the handlers and the watchdog: plain stores, no locks.
 Host* volatile g_host = nullptr;
 Host* volatile g_mainGame = nullptr;
-const char* volatile g_module = "";
 const char* g_moduleCopied = nullptr;  // the name guardState.module holds
 std::uint64_t g_entriesMain = 0;       // the main thread's own count, stored into entries
 
@@ -140,7 +139,11 @@ void WriteRecentCalls(bool inWatcher) {
 
 void RemoveLeftovers() {
   if (guardState.removeFile[0]) std::remove(guardState.removeFile);
-  if (guardState.removeFolder[0]) std::remove(guardState.removeFolder);
+#if defined(_WIN32)
+  if (guardState.removeFolder[0]) RemoveDirectoryA(guardState.removeFolder);
+#else
+  if (guardState.removeFolder[0]) rmdir(guardState.removeFolder);
+#endif
   guardState.removeFile[0] = guardState.removeFolder[0] = '\0';
 }
 
@@ -675,7 +678,6 @@ void CrashGuard::SetLastWords(const char* text) {
 
 void EnterModule(Host* host, const char* module, const char* exportName) {
   g_host = host;
-  g_module = module;
   if (module != g_moduleCopied) {
     Copy(guardState.module, sizeof guardState.module, module);
     g_moduleCopied = module;

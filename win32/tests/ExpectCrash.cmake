@@ -2,8 +2,8 @@
 # requires the exit code EXIT, the first line on stderr HEADLINE (after any warnings), the last
 # host calls after it ending with LAST_CALL, the transcript flushed up to LAST_LINE (default:
 # LAST_CALL) and ending at a whole line, with PLACE a line of the report matching that regular
-# expression (where the fault lies), and with WINE_PREFIX no copy of the module left in a
-# temporary folder. The host must end on its own.
+# expression (where the fault lies), and with WINE_PREFIX no copy of the module left in the
+# prefix's temporary folder once another run has checked saves. The host must end on its own.
 #
 #   cmake -DWINE_RUN=<wine-run> -DWIN_HOST=<gamehost.exe> -DMODULE=<faulty.dll> -DTRIGGER=<n>
 #         -DEXIT=<code> -DHEADLINE=<text> -DLAST_CALL=<text> -DWORK=<dir>
@@ -25,6 +25,8 @@ set(trace ${WORK}/faulty.trace)
 file(REMOVE ${trace})
 file(WRITE ${scenario} "name = \"faulty\"\nticks = ${TICKS}\n[world]\ntriggers = [${TRIGGER}]\n"
                        "[[group]]\nname = \"Player0\"\n[[group.units]]\ntype = \"Foot\"\ncount = 3\n")
+# The temporary folder of the prefix's user (not searched below: the prefix links the home).
+set(temp_folders ${WINE_PREFIX}/drive_c/users/*/Temp/gamehost-check-saves-*)
 execute_process(
   COMMAND ${WINE_RUN} ${WIN_HOST} run Z:${MODULE} --scenario Z:${scenario} --trace Z:${trace}
           --call-limit 1 ${options}
@@ -77,7 +79,13 @@ if(NOT lastTraced STREQUAL LAST_LINE)
   message(FATAL_ERROR "the transcript ends with\n  ${lastTraced}\nnot\n  ${LAST_LINE}")
 endif()
 if(DEFINED WINE_PREFIX)
-  file(GLOB_RECURSE left ${WINE_PREFIX}/drive_c/users/*/gamehost-check-saves-*/${module_file})
+  # Windows keeps a loaded module's file: the copy of a run that crashed in it stays until the
+  # next run that checks saves, which removes it.
+  execute_process(
+    COMMAND ${WINE_RUN} ${WIN_HOST} run Z:${MODULE} --scenario Z:${scenario} --ticks 1
+            --check-saves 1
+    RESULT_VARIABLE sweep OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+  file(GLOB left ${temp_folders})
   if(left)
     message(FATAL_ERROR "left behind: ${left}")
   endif()
