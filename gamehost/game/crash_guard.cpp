@@ -597,6 +597,14 @@ void ClearGuardState() {
   calls.recentNext = 0;
 }
 
+// A signal that code raises by faulting (or abort()), not one sent from outside (a closed pipe,
+// an interrupt, a kill).
+bool IsFault(int sig) {
+  for (int fault : Faults)
+    if (sig == fault) return true;
+  return sig == SIGTRAP || sig == SIGSYS;
+}
+
 int ReportEndedGame(int status, bool killedForHang) {
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
   if (guardState.reported) {
@@ -632,16 +640,24 @@ int ReportEndedGame(int status, bool killedForHang) {
                   "gamehost: %s ended the process %s: it called _exit() or the like, with status "
                   "%d\n",
                   who, where, code);
-  } else if (inside) {
+  } else if (inside && IsFault(WTERMSIG(status))) {
     std::snprintf(headline, sizeof headline,
                   "gamehost: %s crashed %s: %s, which the host's handler never saw (did the "
                   "module change how that signal is handled?)\n",
                   who, where, SignalName(WTERMSIG(status)));
   } else {
-    std::snprintf(headline, sizeof headline,
-                  "gamehost: the game's process ended by %s outside the module's calls, after "
-                  "tick %lld (a thread of the module, or the host)\n",
-                  SignalName(WTERMSIG(status)), static_cast<long long>(guardState.tick));
+    // Sent from outside (a closed pipe, an interrupt, a kill), or the host's own fault: ended as
+    // the game's process was, with a word unless the reader of the output went away.
+    const int sig = WTERMSIG(status);
+    if (sig != SIGPIPE) {
+      std::snprintf(headline, sizeof headline,
+                    "gamehost: the game's process ended by %s, after tick %lld\n", SignalName(sig),
+                    static_cast<long long>(guardState.tick));
+      WriteErr(headline);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return ExitCrash;
   }
   WriteErr(headline);
   WriteRecentCalls(true);

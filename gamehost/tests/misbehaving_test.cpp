@@ -295,4 +295,34 @@ TEST(BreakAt, WithoutADebuggerTheRunSaysWhatItNeeds) {
                               scenario + " --break-at 151"});
 }
 
+// A reader that goes away ends the run as a closed pipe ends any program, the module unblamed
+// though the write that met the closed pipe was made inside one of its host calls.
+TEST(Watcher, AClosedPipeEndsTheRunAsItEndsAnyProgram) {
+  ScratchDir dir;
+  const std::string errPath = dir.File("stderr");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+  std::vector<std::string> argv = {GAMEHOST_EXE, "run", CLASH5_MODULE,
+                                   "--trace",    "-",   "--keep-playing"};
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  char some[100];
+  ASSERT_GT(read(pipeEnds[0], some, sizeof some), 0);
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+  EXPECT_FALSE(Has(ReadFile(errPath), "gamehost:")) << ReadFile(errPath);
+}
+
 }  // namespace
