@@ -244,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-// gamehost test plays in a watched process too: a scenario whose module ends the process is a
-// crash, with the summary of the scenarios before it.
+// gamehost test plays each scenario in a watched process of its own: a scenario whose module
+// ends the process is a CRASH row with the watcher's reason, and the suite ends on its summary.
 TEST(TestCommand, AModuleThatEndsTheProcessIsACrash) {
   for (int trigger : {211, 212}) {
     for (const char* limit : {"0", "10"}) {
@@ -256,11 +256,12 @@ TEST(TestCommand, AModuleThatEndsTheProcessIsACrash) {
       const ProcessResult r = RunProcess(
           {GAMEHOST_EXE, "test", MISBEHAVING_MODULE, scenario, "--call-limit", limit}, {}, Timeout);
       ASSERT_TRUE(r.exited) << r.err;
-      EXPECT_EQ(r.exitCode, 5) << r.err;
-      ASSERT_FALSE(r.ErrLines().empty());
-      EXPECT_TRUE(Has(r.ErrLines()[0], "ended the process")) << r.err;
-      EXPECT_EQ(r.ErrLines().back(), "gamehost test: stopped by the crash in " + scenario +
-                                         "; before it: 0 passed, 0 failed");
+      EXPECT_EQ(r.exitCode, 5) << r.out;
+      const std::vector<std::string> out = r.OutLines();
+      ASSERT_EQ(out.size(), 4u) << r.out;
+      EXPECT_EQ(out[1].rfind("CRASH  " + scenario, 0), 0u) << r.out;
+      EXPECT_TRUE(Has(out[2], "gamehost: module misbehaving ended the process")) << r.out;
+      EXPECT_EQ(out[3], "0 passed, 0 failed, 1 crashed, 0 hung, 0 errors");
     }
   }
 }
