@@ -1,14 +1,16 @@
 // gamehost as a mission author's test bench, on the default clash5 battle as `gamehost run`
 // plays it: with the crash guard (signal handlers and the watchdog of --call-limit) beside
-// without it, --compare against the battle's own transcript, and --check-saves (goal for both:
-// well under a second). clash1's default battle, which a loaded game continues identically, is
-// checked whole; clash5's stops checking at its first difference and plays on.
+// without it, in a process of its own as `gamehost run` plays it, --compare against the battle's
+// own transcript, and --check-saves (goal for both: well under a second). clash1's default battle,
+// which a loaded game continues identically, is checked whole; clash5's stops checking at its first
+// difference and plays on.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 
 #include "cli/runner.h"
+#include "game/game_process.h"
 #include "play_default.h"
 
 namespace {
@@ -40,6 +42,18 @@ BENCHMARK(BM_CrashGuard)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
+
+// As `gamehost run` plays: the game in a process of its own, with the watcher beside it (the
+// child's exit code says whether the battle ended as it should).
+void BM_InItsOwnProcess(benchmark::State& state) {
+  const gamehost::RunOptions o = Default(CLASH5_MODULE);
+  for (auto _ : state) {
+    const int code =
+        gamehost::PlayWatched(o.callLimit, [&] { return PlayScenario(o) > 0 ? 0 : 1; });
+    if (code != 0) return state.SkipWithError("the battle did not end as it should");
+  }
+}
+BENCHMARK(BM_InItsOwnProcess)->Unit(benchmark::kMillisecond);
 
 void BM_Compare(benchmark::State& state) {
   const std::string golden =

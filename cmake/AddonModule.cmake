@@ -10,6 +10,7 @@
 #   ADDON_MODULE_FRAME        module_frame.cpp, the load hook
 #   ADDON_MODULE_DEF          module.def, the Windows exports
 #   ADDON_MODULE_OUTPUT_DIR   optional: the folder that receives every module file
+option(ADDON_MODULE_DEBUG_INFO "Build mission modules with debug information" ON)
 foreach(var ADDON_MODULE_INCLUDE_DIR ADDON_MODULE_FRAME ADDON_MODULE_DEF)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "AddonModule.cmake: ${var} is not set")
@@ -24,6 +25,10 @@ function(addon_module_flags target)
   target_include_directories(${target} PRIVATE ${ADDON_MODULE_INCLUDE_DIR})
   # No exceptions, no RTTI: a module needs none of the C++ runtime.
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  # Debug information by default: a crash report then names the source file and line at fault.
+  if(ADDON_MODULE_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE -g)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
     # Unique symbols would pin the module in memory; each load must start from fresh statics.
     target_compile_options(${target} PRIVATE -fno-gnu-unique)

@@ -37,8 +37,14 @@ int HostCallDepth();
 #endif
 
 namespace detail {
-// What every host call updates: kept together, so that a call's start and end are inline.
-struct CallState {
+// What every host call updates: kept together, so that a call's start and end are inline. On
+// pages of its own on Linux: the crash guard shares them with the process watching the game.
+#if defined(_WIN32)
+#define GAMEHOST_OWN_PAGES
+#else
+#define GAMEHOST_OWN_PAGES alignas(4096)
+#endif
+struct GAMEHOST_OWN_PAGES CallState {
   Host* active = nullptr;
   int depth = 0;  // host calls in progress
   std::size_t recentNext = 0;

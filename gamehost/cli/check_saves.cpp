@@ -1,16 +1,21 @@
 #include "cli/check_saves.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <system_error>
 
 #include "boundary/crt_rand.h"
 #include "boundary/host_call.h"
+#include "game/crash_guard.h"
 #include "game/save_game.h"
 
 #if defined(_WIN32)
 #include <process.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -50,9 +55,33 @@ class Renumbering {
   std::string text_;
 };
 
+#if defined(_WIN32)
+// Windows will not delete a module file while it is loaded, so the copy of a run that crashed in
+// it stays behind: the next run removes the folders of runs that are no more.
+void RemoveCopiesOfEndedRuns(const fs::path& base) {
+  const std::string prefix = "gamehost-check-saves-";
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(base, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // This run makes its folder after; one of its number is an ended run's (numbers come back).
+    const DWORD pid = std::strtoul(name.c_str() + prefix.size(), nullptr, 10);
+    HANDLE process = pid == GetCurrentProcessId() ? nullptr : OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process) {
+      const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+      CloseHandle(process);
+      if (running) continue;
+    }
+    std::error_code ignored;
+    fs::remove_all(e.path(), ignored);
+  }
+}
+#endif
+
 }  // namespace
 
 SaveCheck::~SaveCheck() {
+  RemoveOnCrash(nullptr, nullptr);
   std::error_code ignored;
   if (!copyDir_.empty()) fs::remove_all(copyDir_, ignored);
 }
@@ -63,6 +92,9 @@ bool SaveCheck::Prepare(const std::string& modulePath, const Scenario& scenario,
   every_ = every;
   std::error_code ec;
   const fs::path base = fs::temp_directory_path(ec);
+#if defined(_WIN32)
+  if (!ec) RemoveCopiesOfEndedRuns(base);
+#endif
   for (int attempt = 0; attempt < 100 && copyDir_.empty() && !ec; ++attempt) {
     fs::path dir =
         base / ("gamehost-check-saves-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
@@ -74,6 +106,7 @@ bool SaveCheck::Prepare(const std::string& modulePath, const Scenario& scenario,
   }
   // The same file name: a save names its module by it.
   copyPath_ = (fs::path(copyDir_) / fs::path(modulePath).filename()).string();
+  RemoveOnCrash(copyPath_.c_str(), copyDir_.c_str());
   if (!fs::copy_file(modulePath, copyPath_, ec)) {
     error = "--check-saves: cannot copy " + modulePath + " into " + copyDir_;
     return false;
@@ -111,6 +144,11 @@ bool SaveCheck::Verify(Session& game) {
   const std::string saveName = "the game saved after tick " + std::to_string(snapTick_);
   std::vector<std::string> loadedLines;
   std::string error;
+  // A crash of the copy reports the copy's own calls, and the main game's ring comes back after.
+  const detail::CallState ringOfGame = detail::calls;
+  for (RecentCall& c : detail::calls.recent) c = RecentCall{};
+  const std::string label = "the copy loaded from " + saveName + " by --check-saves";
+  SetGameLabel(label.c_str());
   {
     Session loaded;
     loaded.host.keepEvents = false;
@@ -124,6 +162,9 @@ bool SaveCheck::Verify(Session& game) {
       loadedLines = loaded.host.transcript.lines();
     }
   }
+  SetGameLabel(nullptr);
+  std::copy(std::begin(ringOfGame.recent), std::end(ringOfGame.recent), detail::calls.recent);
+  detail::calls.recentNext = ringOfGame.recentNext;
   SetActiveHost(&game.host);
   SetCrtRandState(randOfGame);
   if (!difference_.empty()) return false;

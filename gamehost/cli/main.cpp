@@ -7,7 +7,9 @@
 #include "cli/runner.h"
 #include "cli/suite.h"
 #include "cli/sweep.h"
+#include "game/crash_guard.h"
 #include "game/exit_code.h"
+#include "game/game_process.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ scenario's time runs out.
                        where they differ shows what the module forgot to save
   --call-limit SECONDS how long one call into the module may take (default 10; 0: no
                        limit)
+  --break-at TICK      raise a breakpoint trap just before the module's call in tick
+                       TICK, for a debugger: gdb --args gamehost run ... --break-at TICK
   --timeline FILE      write the course of the game to FILE as a table (CSV): one row
                        per sample and per page, message or outcome
   --picture FILE       draw the course of the game to FILE (SVG): each nation's
@@ -157,7 +161,7 @@ int main(int argc, char** argv) {
   app.add_flag("--version", version);
 
   gamehost::RunOptions o;
-  std::string ticks, callLimit = "10", checkSaves;
+  std::string ticks, callLimit = "10", checkSaves, breakAt;
   std::vector<std::string> saveAt;
   bool runHelp = false;
   CLI::App* run = app.add_subcommand("run");
@@ -178,6 +182,7 @@ int main(int argc, char** argv) {
   std::string tickBudget;
   CLI::Option* tickBudgetOption = run->add_option("--tick-budget", tickBudget);
   run->add_flag("--strict", o.strict);
+  CLI::Option* breakAtOption = run->add_option("--break-at", breakAt);
   gamehost::AddCourseOptions(*run, o.course);
   // Numbers in decimal digits, as every other option of the command line reads them.
   const CLI::Validator decimal(
@@ -272,11 +277,17 @@ int main(int argc, char** argv) {
       if (!Number("--check-saves", checkSaves, 1, 100000000, v)) return gamehost::ExitBadInput;
       o.checkSavesEvery = v;
     }
+    if (breakAtOption->count() > 0) {
+      if (!Number("--break-at", breakAt, 1, 100000000, v)) return gamehost::ExitBadInput;
+      o.breakAt = v;
+    }
     for (std::size_t i = 0; i + 1 < saveAt.size(); i += 2) {
       if (!Number("--save-at: TICK", saveAt[i], 1, 100000000, v)) return gamehost::ExitBadInput;
       o.saves.push_back({v, saveAt[i + 1]});
     }
-    return gamehost::RunGame(o, stdout, stderr);
+    gamehost::SetCommandLine(argc, argv);
+    if (!o.crashGuard) return gamehost::RunGame(o, stdout, stderr);
+    return gamehost::PlayWatched(o.callLimit, [&] { return gamehost::RunGame(o, stdout, stderr); });
   }
   if (test->parsed()) {
     if (t.modulePath.empty() || t.paths.empty()) {

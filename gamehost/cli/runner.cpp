@@ -180,6 +180,8 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     SayWhatStrictMisses(o.strict, err);
     session.duties = &duties.emplace(o.tickBudget, o.strict);
   }
+  session.breakAt = o.breakAt;
+  SetMainGame(&session.host);
   // Only the drawing needs every event; the report keeps its counts as they happen.
   session.host.keepEvents = o.course.wanted();
   session.host.onWarning = [err](const std::string& text) {
@@ -265,6 +267,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if (session.host.HasOutcome() && !o.keepPlaying) break;
   }
   if (o.checkSavesEvery > 0) saveCheck.Finish(session);
+  SetMainGame(nullptr);
   comparison.Finish(nullptr, nullptr);
   session.host.transcript.SetTap(nullptr);
   if (!session.host.transcript.Close() && !o.tracePath.empty())

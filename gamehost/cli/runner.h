@@ -35,6 +35,7 @@ struct RunOptions {
   std::int64_t checkSavesEvery = 0;  // 0: no save check
   bool strict = false;               // the module's duties broken are failures
   std::int64_t tickBudget = 0;       // microseconds a ProcessScenary may take; 0: any
+  std::int64_t breakAt = 0;          // a breakpoint trap before the module's call in this tick
 };
 
 int RunGame(const RunOptions& options, std::FILE* out, std::FILE* err);

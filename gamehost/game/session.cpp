@@ -10,7 +10,12 @@
 namespace gamehost {
 
 Session::~Session() {
-  module.Unload();
+  // The module's static destructors run now: guarded like its other code.
+  if (module.loaded()) {
+    EnterModule(&host, moduleName.c_str(), UnloadingModule);
+    module.Unload();
+    LeaveModule();
+  }
   SetActiveHost(nullptr);
 }
 
@@ -48,6 +53,7 @@ void Session::PlayTick() {
   }
   SetActiveHost(&host);
   SetModuleRunning(true);
+  if (tick == breakAt) BreakBeforeCall(tick);
   EnterModule(&host, moduleName.c_str(), "ProcessScenary");
   if (duties) duties->Before();
   if (timeCalls) {
@@ -63,6 +69,8 @@ void Session::PlayTick() {
   LeaveModule();
   SetModuleRunning(false);
   host.world.Step();
+  // A watcher finds the transcript on disk, should the module end the process without a word.
+  if (TranscriptFlushDue()) host.transcript.Flush();
 }
 
 void Session::SkipTimelineTo(std::int64_t tick) {

@@ -45,6 +45,9 @@ class Session {
   bool timeCalls = false;
   std::int64_t lastCallNanos = 0;
   DutyWatch* duties = nullptr;  // when set (--strict, --tick-budget), asked around each call
+  // A breakpoint trap is raised just before the module's call in this tick (0: none), for a
+  // debugger to stop there.
+  std::int64_t breakAt = 0;
 
  private:
   std::size_t nextEvent_ = 0;

@@ -45,12 +45,29 @@ bool Has(const std::string& text, const std::string& part) {
 
 // ---- crashes and hangs ------------------------------------------------------------------------
 
+// The indented lines of a crash report: the last host calls.
+std::vector<std::string> ReportedCalls(const std::vector<std::string>& err) {
+  std::vector<std::string> calls;
+  for (const std::string& line : err)
+    if (line.rfind("  ", 0) == 0) calls.push_back(line);
+  return calls;
+}
+
+// The number of the first line of the file that holds text.
+int SourceLineOf(const std::string& file, const std::string& text) {
+  const std::vector<std::string> lines = Lines(file);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (Has(lines[i], text)) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 struct Fault {
   const char* name;
   int trigger;
   int exitCode;
-  const char* headline;  // the first line on stderr
-  const char* lastCall;  // the last host call reported, and the last line of the transcript
+  const char* headline;    // the first line on stderr
+  const char* lastCall;    // the last host call reported, and the last line of the transcript
+  const char* sourceText;  // the report names the source line holding it; null: not checked
 };
 
 void PrintTo(const Fault& f, std::ostream* os) {
@@ -73,17 +90,33 @@ TEST_P(Crashes, OneLineTheLastCallsAndTheTraceUpToThem) {
   EXPECT_EQ(err[0], f.headline);
   EXPECT_EQ(err[1].rfind("gamehost: its last host calls, oldest first", 0), 0u) << err[1];
   // The ring holds the last calls; the oldest of them goes back before the fault's tick.
-  EXPECT_LE(err.size(), 2u + 20u);
-  EXPECT_EQ(err.back(), std::string("  ") + f.lastCall);
+  const std::vector<std::string> calls = ReportedCalls(err);
+  ASSERT_FALSE(calls.empty()) << r.err;
+  EXPECT_LE(calls.size(), 20u);
+  EXPECT_EQ(calls.back(), std::string("  ") + f.lastCall);
   const std::vector<std::string> lines = Lines(trace);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), f.lastCall);
   // They are the transcript's last lines, as many as there are, up to 20.
-  const std::size_t shown = err.size() - 2;
+  const std::size_t shown = calls.size();
   EXPECT_EQ(shown, std::min<std::size_t>(lines.size(), 20));
   ASSERT_LE(shown, lines.size());
   for (std::size_t k = 0; k < shown; ++k)
-    EXPECT_EQ(err[2 + k], "  " + lines[lines.size() - shown + k]);
+    EXPECT_EQ(calls[k], "  " + lines[lines.size() - shown + k]);
+  // Then the place in the module's source, read from its debug information.
+  if (f.sourceText) {
+    const std::string place = std::string(f.exitCode == 6 ? "gamehost: it was stopped at "
+                                                          : "gamehost: the fault lies at ") +
+                              "faulty.so+0x";
+    const std::string at =
+        "faulty.cpp:" + std::to_string(SourceLineOf(FAULTY_SOURCE, f.sourceText));
+    const auto found = std::find_if(err.begin(), err.end(), [&](const std::string& line) {
+      return line.rfind(place, 0) == 0 && line.size() >= at.size() &&
+             line.compare(line.size() - at.size(), at.size(), at) == 0;
+    });
+    EXPECT_NE(found, err.end()) << "no line starting " << place << " and ending " << at << "\n"
+                                << r.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,31 +125,31 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"null_write", 201, 5,
               "gamehost: module faulty crashed in ProcessScenary at tick 151, game time 150: "
               "segmentation fault (SIGSEGV)",
-              "151 Trigg(201) = 1"},
+              "151 Trigg(201) = 1", "*Nowhere = 1;"},
         Fault{"illegal_instruction", 202, 5,
               "gamehost: module faulty crashed in ProcessScenary at tick 151, game time 150: "
               "illegal instruction (SIGILL)",
-              "151 Trigg(202) = 1"},
+              "151 Trigg(202) = 1", "__builtin_trap();"},
         Fault{"division_by_zero", 203, 5,
               "gamehost: module faulty crashed in ProcessScenary at tick 151, game time 150: "
               "arithmetic fault, such as a division by zero (SIGFPE)",
-              "151 Trigg(203) = 1"},
+              "151 Trigg(203) = 1", "Zero = 100 / Zero;"},
         Fault{"abort", 204, 5,
               "gamehost: module faulty crashed in ProcessScenary at tick 151, game time 150: "
               "abort (SIGABRT)",
-              "151 Trigg(204) = 1"},
+              "151 Trigg(204) = 1", nullptr},
         Fault{"endless_loop", 205, 6,
               "gamehost: module faulty did not return from ProcessScenary at tick 151, game time "
               "150 within 1 second (--call-limit)",
-              "151 Trigg(205) = 1"},
+              "151 Trigg(205) = 1", "for (volatile int32_t spin"},
         Fault{"null_write_while_loading", 207, 5,
               "gamehost: module faulty crashed in OnInit while the module loads, game time 0: "
               "segmentation fault (SIGSEGV)",
-              "load Trigg(207) = 1"},
+              "load Trigg(207) = 1", "*Nowhere = 1;"},
         Fault{"endless_loop_while_loading", 208, 6,
               "gamehost: module faulty did not return from OnInit while the module loads, game "
               "time 0 within 1 second (--call-limit)",
-              "load Trigg(208) = 1"}),
+              "load Trigg(208) = 1", "for (volatile int32_t spin"}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 // A loop of host calls is stopped wherever it is, in the module or in the host.
@@ -135,7 +168,8 @@ TEST(Crash, EndlessHostCallsAreStoppedToo) {
       << r.ErrLines()[0];
   // Without a transcript the calls are named without their arguments.
   EXPECT_TRUE(Has(r.err, "(--trace shows their arguments)")) << r.err;
-  EXPECT_EQ(r.ErrLines().back(), "  151 Trigg");
+  ASSERT_FALSE(ReportedCalls(r.ErrLines()).empty()) << r.err;
+  EXPECT_EQ(ReportedCalls(r.ErrLines()).back(), "  151 Trigg");
 }
 
 TEST(Crash, NoLimitNoWatchdogAndANormalRunIsUntouched) {
