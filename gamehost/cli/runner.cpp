@@ -121,6 +121,21 @@ std::string EventLine(const MissionEvent& e) {
          "\n";
 }
 
+// A held transcript that the run gives up when it is refused: the file is closed unwritten, and
+// removed if the run created it.
+struct HeldTrace {
+  Transcript* transcript;
+  std::string created;  // the file's path, if the run created it
+  HeldTrace(Transcript& t, std::string path) : transcript(&t), created(std::move(path)) {}
+  HeldTrace(const HeldTrace&) = delete;
+  HeldTrace& operator=(const HeldTrace&) = delete;
+  ~HeldTrace() {
+    if (!transcript) return;
+    transcript->Abandon();
+    if (!created.empty()) std::remove(created.c_str());
+  }
+};
+
 // The first multiple of every from tick first on.
 std::int64_t FirstMultiple(std::int64_t first, std::int64_t every) {
   return (first + every - 1) / every * every;
@@ -230,11 +245,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if (!trace) return Fail(err, error);
     session.host.transcript.ToFile(trace, true);
   }
-  const auto abandon = [&session, &o, traceCreated](void*) {
-    session.host.transcript.Abandon();
-    if (traceCreated) std::remove(o.tracePath.c_str());
-  };
-  std::unique_ptr<void, decltype(abandon)> heldTrace(&session, abandon);
+  HeldTrace heldTrace{session.host.transcript, traceCreated ? o.tracePath : std::string()};
   if (!o.comparePath.empty() || o.checkSavesEvery > 0) {
     const bool comparing = !o.comparePath.empty(), checking = o.checkSavesEvery > 0;
     session.host.transcript.SetTap([&, comparing, checking](std::string_view line) {
@@ -267,7 +278,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                          std::to_string(limit) + " at most, before a save after tick " +
                          std::to_string(firstCheck) + " could be played on");
   session.host.transcript.Release();
-  heldTrace.release();
+  heldTrace.transcript = nullptr;
 
   std::fprintf(out, "module %s, scenario %s\n", Escaped(moduleName).c_str(),
                Quoted(scenario.name.empty() ? scenario.source : scenario.name).c_str());
