@@ -36,20 +36,19 @@ void AuthorHints::Look(const Session& session) {
     registered_[v.index] = true;
     waiting_.push_back(v.index);
   }
-  if (waiting_.empty()) return;
-  for (const Unit& u : w.units()) {
-    if (!u.alive || u.inside) continue;
-    for (std::size_t k = 0; k < waiting_.size();) {
-      const Zone& z = w.zones()[waiting_[k]];
-      if (InCircle(u, z.x, z.y, z.radius)) {
-        entered_[waiting_[k]] = true;
-        waiting_[k] = waiting_.back();
-        waiting_.pop_back();
-      } else {
-        ++k;
-      }
+  // The world's own zone counts, which it keeps as units move: no walk over the units. The
+  // game's nations are those of a friends mask, all below CachedNations.
+  for (std::size_t k = 0; k < waiting_.size();) {
+    bool entered = false;
+    for (std::int32_t nation = 0; nation < CachedNations && !entered; ++nation)
+      entered = w.CountInZone(static_cast<int>(waiting_[k]), nation) > 0;
+    if (entered) {
+      entered_[waiting_[k]] = true;
+      waiting_[k] = waiting_.back();
+      waiting_.pop_back();
+    } else {
+      ++k;
     }
-    if (waiting_.empty()) return;
   }
 }
 
