@@ -1,6 +1,8 @@
 #include "cli/hints.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "game/session.h"
 
@@ -36,20 +38,42 @@ void AuthorHints::Look(const Session& session) {
     registered_[v.index] = true;
     waiting_.push_back(v.index);
   }
-  // The world's own zone counts, which it keeps as units move: no walk over the units. The
-  // game's nations are those of a friends mask, all below CachedNations.
+  if (waiting_.empty()) return;
+  // A unit walks at most its speed a tick: until the nearest can have reached a zone, or new
+  // units appear, there is nothing to look at. That keeps the walk over the units rare.
+  const std::int64_t tick = w.tick();
+  if (tick < nextLook_ && w.units().size() == unitsSeen_) return;
+  unitsSeen_ = w.units().size();
+  std::int64_t fastest = 1;
+  for (const Unit& u : w.units())
+    if (u.alive) fastest = std::max<std::int64_t>(fastest, u.speed);
+  std::int64_t nearest = INT64_MAX;  // map units from a unit to the edge of a waiting zone
   for (std::size_t k = 0; k < waiting_.size();) {
+    const Zone& z = w.zones()[waiting_[k]];
     bool entered = false;
-    for (std::int32_t nation = 0; nation < CachedNations && !entered; ++nation)
-      entered = w.CountInZone(static_cast<int>(waiting_[k]), nation) > 0;
+    std::int64_t gap = INT64_MAX;
+    for (const Unit& u : w.units()) {
+      if (!u.alive) continue;
+      // The world's rule of who is in a zone, as its counts use it.
+      if (InCircle(u, z.x, z.y, z.radius)) {
+        entered = true;
+        break;
+      }
+      const double dx = double(u.x) - z.x, dy = double(u.y) - z.y;
+      gap = std::min(gap, static_cast<std::int64_t>(std::sqrt(dx * dx + dy * dy)) - z.radius);
+    }
     if (entered) {
       entered_[waiting_[k]] = true;
       waiting_[k] = waiting_.back();
       waiting_.pop_back();
     } else {
+      nearest = std::min(nearest, gap);
       ++k;
     }
   }
+  // A unit a step away is looked at again after that step; one rounding short, at once.
+  nextLook_ =
+      nearest == INT64_MAX ? INT64_MAX : tick + std::max<std::int64_t>(1, nearest / fastest);
 }
 
 std::vector<std::string> AuthorHints::Warnings(const Session& session) const {

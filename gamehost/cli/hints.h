@@ -33,6 +33,8 @@ class AuthorHints {
   std::vector<bool> registered_;        // by zone index
   std::vector<bool> entered_;           // by zone index
   std::vector<std::uint32_t> waiting_;  // registered, not yet entered
+  std::size_t unitsSeen_ = 0;           // the world's units at the last walk over them
+  std::int64_t nextLook_ = 0;           // the first tick at which a unit can have entered a zone
 };
 
 }  // namespace gamehost

@@ -90,19 +90,24 @@ TEST(Texts, MustBeAListOfStrings) {
 
 TEST(Zones, OneRegisteredAndNeverEnteredIsNamed) {
   ScratchDir dir;
-  const std::string zone =
-      "[[zone]]\nname = \"=Z\\uFFFE\\u001b[31m\"\nx = XX\ny = 0\nradius = 100\n";
   const struct {
     const char* name;
-    const char* x;
+    std::string zoneAt, walkTo;  // "x = .., y = .." each
     bool warned;
-  } cases[] = {{"far from the units", "9000", true}, {"around them", "0", false}};
+  } cases[] = {
+      {"far from the units", "x = 9000\ny = 9000", "", true},
+      {"around them", "x = 0\ny = 0", "", false},
+      {"walked into late", "x = 3000\ny = 0", "x = 3000\ny = 0", false},
+      {"walked past", "x = 3000\ny = 600", "x = 6000\ny = 0", true},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string more = zone;
-    more.replace(more.find("XX"), 2, c.x);
-    const std::string scenario = dir.Write("s.toml", Map(20, more));
+    std::string more =
+        "[[zone]]\nname = \"=Z\\uFFFE\\u001b[31m\"\n" + c.zoneAt + "\nradius = 100\n";
+    if (!c.walkTo.empty()) more += "[[event]]\ntick = 5\norder = \"Player0\"\n" + c.walkTo + "\n";
+    const std::string scenario = dir.Write("s.toml", Map(4000, more));
     ProcessResult r = Gamehost({"run", HOSTILE_MODULE, "--scenario", scenario});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     const bool warned =
         r.err.find(
             "gamehost: warning: the module registers zone \"=Z\\xef\\xbf\\xbe\\x1b[31m\", "
