@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "boundary/host.h"
 
@@ -40,22 +41,21 @@ bool ReadGolden(const std::string& path, std::string& text, std::string& error) 
     return false;
   }
   // Read to the bound and no further, whatever the file became after it was looked at.
-  std::ostringstream buffer;
-  std::vector<char> chunk(1 << 16);
-  std::uintmax_t total = 0;
-  while (in && total <= MaxGoldenBytes) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    const std::streamsize n = in.gcount();
-    buffer.write(chunk.data(), n);
-    total += static_cast<std::uintmax_t>(n);
+  text.assign(ec ? 0 : static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  char chunk[1 << 16];
+  while (in && text.size() <= MaxGoldenBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
   }
-  if (in.bad() || total > MaxGoldenBytes) {
+  if (in.bad() || text.size() > MaxGoldenBytes) {
     error = path + ": cannot read the transcript to compare with" +
-            (total > MaxGoldenBytes ? " (it grew past " + std::to_string(MaxGoldenBytes) + " bytes)"
-                                    : std::string());
+            (text.size() > MaxGoldenBytes
+                 ? " (it grew past " + std::to_string(MaxGoldenBytes) + " bytes)"
+                 : std::string());
     return false;
   }
-  text = buffer.str();
   return true;
 }
 
@@ -77,31 +77,40 @@ bool TranscriptComparison::Open(const std::string& path, std::string& error, Tic
   starts_.clear();
   ends_.clear();
   numbers_.clear();
+  // The whole transcript: each line ends where the next starts, and is numbered by its place.
+  // A window: the kept lines' ends and numbers too.
+  const bool whole = window_.whole();
   std::size_t number = 0;
   for (std::size_t at = 0; at < text_.size();) {
     const std::size_t end = text_.find('\n', at);
     const std::size_t next = end == std::string::npos ? text_.size() : end + 1;
     ++number;
-    if (window_.whole() ||
-        window_.Holds(TickOfLine(std::string_view(text_).substr(at, next - at)))) {
+    if (whole) {
+      starts_.push_back(at);
+    } else if (window_.Holds(TickOfLine(std::string_view(text_).substr(at, next - at)))) {
       starts_.push_back(at);
       ends_.push_back(next);
       numbers_.push_back(number);
     }
     at = next;
   }
+  if (whole) starts_.push_back(text_.size());
   return true;
 }
 
+std::size_t TranscriptComparison::GoldenLines() const {
+  return ends_.empty() && !starts_.empty() ? starts_.size() - 1 : starts_.size();
+}
+
 std::string_view TranscriptComparison::GoldenLine(std::size_t i) const {
-  std::size_t from = starts_[i], to = ends_[i];
+  std::size_t from = starts_[i], to = ends_.empty() ? starts_[i + 1] : ends_[i];
   if (to > from && text_[to - 1] == '\n') --to;
   if (to > from && text_[to - 1] == '\r') --to;
   return std::string_view(text_).substr(from, to - from);
 }
 
 std::size_t TranscriptComparison::GoldenNumber(std::size_t i) const {
-  return numbers_[i];
+  return numbers_.empty() ? i + 1 : numbers_[i];
 }
 
 void TranscriptComparison::Line(std::string_view line, std::int64_t tick) {
@@ -111,14 +120,14 @@ void TranscriptComparison::Line(std::string_view line, std::int64_t tick) {
     if (actual_.size() <= Context) actual_.emplace_back(line);
     return;
   }
-  if (index < starts_.size() && GoldenLine(index) == line) return;
+  if (index < GoldenLines() && GoldenLine(index) == line) return;
   differs_ = true;
   at_ = index;
   actual_.emplace_back(line);
 }
 
 void TranscriptComparison::Finish() {
-  if (!differs_ && seen_ < starts_.size()) {
+  if (!differs_ && seen_ < GoldenLines()) {
     differs_ = true;
     at_ = seen_;
   }
@@ -128,7 +137,7 @@ std::string TranscriptComparison::Report() const {
   if (!differs_)
     return "transcript: the same as " + goldenPath_ + " (" + std::to_string(seen_) + " lines" +
            (window_.whole() ? "" : " of the ticks compared") + ")\n";
-  const std::size_t golden = starts_.size();
+  const std::size_t golden = GoldenLines();
   const std::size_t goldenAt =
       at_ < golden ? GoldenNumber(at_) : (golden ? GoldenNumber(golden - 1) : 0) + 1;
   std::ostringstream out;

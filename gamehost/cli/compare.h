@@ -45,13 +45,14 @@ class TranscriptComparison {
   std::string goldenPath_;
   std::string text_;
   TickWindow window_;
-  std::vector<std::size_t> starts_;  // where each kept line of text_ begins, and one past its end
-  std::vector<std::size_t> ends_;
-  std::vector<std::size_t> numbers_;  // each kept line's number in the file
+  // Where each kept line of text_ begins; for the whole transcript one past the end last, else
+  // where each ends (ends_) and its number in the file (numbers_).
+  std::vector<std::size_t> starts_, ends_, numbers_;
   std::size_t seen_ = 0;
   bool differs_ = false;
   std::size_t at_ = 0;               // index of the first differing line
   std::vector<std::string> actual_;  // the run's lines from there, up to Context + 1
+  std::size_t GoldenLines() const;
   std::string_view GoldenLine(std::size_t i) const;
   std::size_t GoldenNumber(std::size_t i) const;
 };
