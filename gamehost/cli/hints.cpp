@@ -27,10 +27,7 @@ void AuthorHints::Shown(Host& host, const Scenario& scenario, const MissionEvent
 void AuthorHints::Look(const Session& session) {
   const Host& h = session.host;
   const World& w = h.world;
-  if (registered_.size() < w.zones().size()) {
-    registered_.resize(w.zones().size(), false);
-    entered_.resize(w.zones().size(), false);
-  }
+  if (registered_.size() < w.zones().size()) registered_.resize(w.zones().size(), false);
   // Zones the module registered since the last look.
   for (; refsSeen_ < h.filledRefs.size(); ++refsSeen_) {
     const RefValue v = ReadRef(h.filledRefs[refsSeen_]);
@@ -63,7 +60,6 @@ void AuthorHints::Look(const Session& session) {
       gap = std::min(gap, static_cast<std::int64_t>(std::sqrt(dx * dx + dy * dy)) - z.radius);
     }
     if (entered) {
-      entered_[waiting_[k]] = true;
       waiting_[k] = waiting_.back();
       waiting_.pop_back();
     } else {

@@ -31,7 +31,6 @@ class AuthorHints {
   std::set<std::string> warnedKeys_;
   std::size_t refsSeen_ = 0;            // of the host's filled references
   std::vector<bool> registered_;        // by zone index
-  std::vector<bool> entered_;           // by zone index
   std::vector<std::uint32_t> waiting_;  // registered, not yet entered
   std::size_t unitsSeen_ = 0;           // the world's units at the last walk over them
   std::int64_t nextLook_ = 0;           // the first tick at which a unit can have entered a zone
