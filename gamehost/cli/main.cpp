@@ -212,7 +212,19 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     const CLI::App* sub = command == "run" ? run : command == "test" ? test : nullptr;
     const std::string unknown = sub ? UnknownOption(*sub, command, argc, argv, 2) : "";
-    if (!unknown.empty())
+    std::string meant;  // a command mistyped: two letters off at most ("rnu")
+    std::size_t nearest = 3;
+    if (!sub && !command.empty() && command[0] != '-')
+      for (const char* name : {"run", "test", "help"})
+        if (const std::size_t d = Distance(command, name); d < nearest) {
+          meant = name;
+          nearest = d;
+        }
+    if (!meant.empty())
+      std::fprintf(stderr,
+                   "gamehost: %s: no such command; did you mean %s? (see gamehost --help)\n",
+                   gamehost::Escaped(command).c_str(), meant.c_str());
+    else if (!unknown.empty())
       std::fprintf(stderr, "gamehost: %s (see gamehost %s --help)\n", unknown.c_str(),
                    command.c_str());
     else

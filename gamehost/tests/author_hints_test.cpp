@@ -135,6 +135,8 @@ TEST(CommandLine, AMistypedOptionGetsTheOneMeantAndTheHelpToRead) {
       {{"test", PROBE_MODULE, "x.toml", "--call-limt", "3"},
        "gamehost: --call-limt: no such option of gamehost test; did you mean --call-limit? (see "
        "gamehost test --help)"},
+      {{"rnu", PROBE_MODULE},
+       "gamehost: rnu: no such command; did you mean run? (see gamehost --help)"},
       {{"run", PROBE_MODULE, "--frobnicate"},
        "gamehost: --frobnicate: no such option of gamehost run (see gamehost run --help)"},
       {{"run", PROBE_MODULE, "--\x1b[2J"},
