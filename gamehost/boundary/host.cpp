@@ -231,11 +231,14 @@ void Transcript::Unhold() {
   if (!held_) return;
   held_ = false;
   if (!ownsFile_ || !file_) return;
+  // An empty file is left as it is: cutting one makes ext4 write the whole file out at close.
+  if (!EmptyFile(file_)) {
 #if defined(_WIN32)
-  if (_chsize(_fileno(file_), 0) != 0) failed_ = true;
+    if (_chsize(_fileno(file_), 0) != 0) failed_ = true;
 #else
-  if (ftruncate(fileno(file_), 0) != 0) failed_ = true;
+    if (ftruncate(fileno(file_), 0) != 0) failed_ = true;
 #endif
+  }
   reserve_ = EmptyFile(file_);
 }
 

@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "game/session.h"
-
 namespace gamehost {
 
 void AuthorHints::Shown(Host& host, const Scenario& scenario, const MissionEvent& e) {
@@ -24,7 +22,7 @@ void AuthorHints::Shown(Host& host, const Scenario& scenario, const MissionEvent
             ", which the scenario's [data] texts lack");
 }
 
-void AuthorHints::Look(const Session& session) {
+void AuthorHints::LookAgain(const Session& session) {
   const Host& h = session.host;
   const World& w = h.world;
   if (registered_.size() < w.zones().size()) registered_.resize(w.zones().size(), false);

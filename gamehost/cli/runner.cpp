@@ -295,7 +295,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   CourseRecorder course(o.course, session, limit);
   std::vector<bool> saved(o.saves.size(), false);
   while (session.host.world.tick() < limit && !session.stopped()) {
-    session.host.transcript.Pause(!window.Holds(session.nextTick()));
+    if (!window.whole()) session.host.transcript.Pause(!window.Holds(session.nextTick()));
     session.PlayTick();
     hints.Look(session);
     course.AfterTick();
