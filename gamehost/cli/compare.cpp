@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "boundary/escape.h"
 #include "boundary/host.h"
 
 namespace gamehost {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "boundary/escape.h"
+
 namespace gamehost {
 
 namespace {

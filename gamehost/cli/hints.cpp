@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "boundary/escape.h"
+
 namespace gamehost {
 
 void AuthorHints::Shown(Host& host, const Scenario& scenario, const MissionEvent& e) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/escape.h"
 #include "boundary/host.h"
 #include "cli/runner.h"
 #include "cli/suite.h"

@@ -19,6 +19,15 @@ using gamehost::testing::ProcessResult;
 using gamehost::testing::ReadFile;
 using gamehost::testing::RunProcess;
 using gamehost::testing::ScratchDir;
+
+// The last calls a crash report lists, indented under its headline; the place at fault and the
+// debugger's line follow them.
+std::vector<std::string> ReportedCalls(const ProcessResult& r) {
+  std::vector<std::string> calls;
+  for (const std::string& line : r.ErrLines())
+    if (line.rfind("  ", 0) == 0) calls.push_back(line);
+  return calls;
+}
 using gamehost::testing::SvgFile;
 
 // A run that would hang is killed, and fails its test.
@@ -197,9 +206,9 @@ TEST(HostCallHang, TheTranscriptStopsGrowingAndEndsOnAWholeLine) {
             "tick is left out)");
   EXPECT_EQ(lines[lines.size() - 2], "151 Trigg(255) = 0");
   // The crash report still shows the calls left out, with their arguments.
-  const std::vector<std::string> err = r.ErrLines();
-  ASSERT_GE(err.size(), 3u) << r.err;
-  EXPECT_EQ(err[err.size() - 2], "  151 Trigg(255) = 0");
+  const std::vector<std::string> calls = ReportedCalls(r);
+  ASSERT_GE(calls.size(), 2u) << r.err;
+  EXPECT_EQ(calls[calls.size() - 2], "  151 Trigg(255) = 0");
 }
 
 // ---- a long game full of distinct keys, drawn ---------------------------------------------------
@@ -308,7 +317,8 @@ TEST(TraceWindow, ACrashReportKeepsTheLastCallsWhateverTheWindow) {
   ProcessResult r = Gamehost(
       {"run", FAULTY_MODULE, "--scenario", scenario, "--trace", trace, "--trace-to", "10"});
   EXPECT_EQ(r.exitCode, 5) << r.err;
-  EXPECT_EQ(r.ErrLines().back(), "  151 Trigg(201) = 1");
+  ASSERT_FALSE(ReportedCalls(r).empty()) << r.err;
+  EXPECT_EQ(ReportedCalls(r).back(), "  151 Trigg(201) = 1");
   for (const std::string& l : ProcessResult::SplitLines(ReadFile(trace)))
     EXPECT_TRUE(l.compare(0, 5, "load ") == 0 || std::stol(l) <= 10) << l;
 }

@@ -222,7 +222,11 @@ TEST_P(BuiltInScenario, KeepsItsDutiesUnderStrict) {
   EXPECT_EQ(r.ErrLines().size(), 1u) << r.err;
   EXPECT_EQ(r.err.rfind("gamehost: warning: --strict: this gamehost cannot see", 0), 0u) << r.err;
 #endif
-  EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+  // The one warning a bundled scenario may give is the hint about zones nobody entered.
+  for (const std::string& line : r.OutLines()) {
+    if (line.find("warning") == std::string::npos) continue;
+    EXPECT_NE(line.find(", which no unit ever entered"), std::string::npos) << line;
+  }
   EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
 }
 
