@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#if defined(_WIN32)
+#include <io.h>
+#endif
 #if defined(__linux__)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +22,7 @@ Transcript::~Transcript() {
 
 void Transcript::SetMode(Mode mode) {
   mode_ = mode;
-  on_ = mode_ != Mode::Off || tap_;
-  direct_ = mode_ == Mode::File && !tap_;
+  Update();
 }
 
 void Transcript::Off() {
@@ -67,7 +70,7 @@ void Transcript::ReserveDisk(std::size_t) {}
 void Transcript::ReturnDisk() {}
 #endif
 
-void Transcript::ToFile(std::FILE* file) {
+void Transcript::ToFile(std::FILE* file, bool held) {
   Close();
   file_ = file;
   // The transcript hands over whole blocks: a buffer of the C library's would only copy them.
@@ -80,11 +83,13 @@ void Transcript::ToFile(std::FILE* file) {
   // in about two thirds of the time. Only for an empty file, whose length the transcript then
   // knows, so that what it gives back is only what it set aside.
   written_ = reserved_ = 0;
-  reserve_ = EmptyFile(file_);
+  held_ = held;
+  reserve_ = !held_ && EmptyFile(file_);
 }
 
-void Transcript::ToStream(std::FILE* stream) {
+void Transcript::ToStream(std::FILE* stream, bool held) {
   Close();
+  held_ = held;
   reserve_ = false;
   file_ = stream;
   SetMode(Mode::File);
@@ -104,10 +109,55 @@ void Transcript::MakeTickPrefix(std::int64_t tick) {
     prefixSize_ = static_cast<std::size_t>(end - prefix_);
   }
   prefixTick_ = tick;
+  tickStart_ = written_ + pending_.size();
+  if (capped_) {
+    capped_ = false;
+    Update();
+  }
+}
+
+void Transcript::Unhold() {
+  if (!held_) return;
+  held_ = false;
+  if (!ownsFile_ || !file_) return;
+  // An empty file is left as it is: cutting one makes ext4 write the whole file out at close.
+  if (!EmptyFile(file_)) {
+#if defined(_WIN32)
+    if (_chsize(_fileno(file_), 0) != 0) failed_ = true;
+#else
+    if (ftruncate(fileno(file_), 0) != 0) failed_ = true;
+#endif
+  }
+  reserve_ = EmptyFile(file_);
+}
+
+void Transcript::Release() {
+  Unhold();
+  if (pending_.size() >= Block) WriteBlocks();
+}
+
+void Transcript::Abandon() {
+  if (!held_) return;
+  held_ = false;
+  if (file_ && ownsFile_) std::fclose(file_);
+  file_ = nullptr;
+  KeepRecentLines(pending_);
+  pending_.Truncate(0);
+  lineOpen_ = false;
+}
+
+void Transcript::Cap() {
+  capped_ = true;
+  Update();
+  pending_.Append(std::string_view(prefix_, prefixSize_));
+  pending_.Append("(the module made more than " + std::to_string(MaxTickBytes >> 20) +
+                  " MiB of host calls in this tick: the rest of the tick is left out)\n");
+  if (!held_) Write(pending_.size());
 }
 
 void Transcript::Emit(std::string_view line) {
   if (tap_) tap_(line);
+  if (paused_ || capped_) return;
   if (mode_ == Mode::Memory) {
     lines_.emplace_back(line);
   } else if (mode_ == Mode::File) {
@@ -138,13 +188,19 @@ bool Transcript::Write(std::size_t n) {
 }
 
 void Transcript::WriteBlocks() {
+  if (written_ + pending_.size() - tickStart_ > MaxTickBytes) return Cap();
+  if (held_) return;
   // Whole blocks only; what follows them, the start of a line perhaps, waits for the next.
   Write(pending_.size() - pending_.size() % Block);
 }
 
 bool Transcript::Flush() {
-  // A line still being built stays behind, at the start of the block.
-  Write(lineOpen_ ? openStart_ : pending_.size());
+  Unhold();
+  // A line still being built stays behind, at the start of the block; so does a line cut short
+  // by a crash or a hang while it was being added, so that the file ends on a whole line.
+  const std::string_view text = pending_.view().substr(0, lineOpen_ ? openStart_ : pending_.size());
+  const std::size_t lastBreak = text.rfind('\n');
+  Write(lastBreak == std::string_view::npos ? 0 : lastBreak + 1);
   if (file_ && std::fflush(file_) != 0) failed_ = true;
   ReturnDisk();
   return !failed_;

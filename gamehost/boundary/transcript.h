@@ -23,13 +23,22 @@ class Transcript {
   ~Transcript();
   void Off();
   void ToMemory();
-  void ToFile(std::FILE* file);      // takes the open file over; Close() closes it
-  void ToStream(std::FILE* stream);  // a stream the caller keeps open (stdout)
+  // Takes the open file over; Close() closes it. A held file is neither cut nor written until
+  // Release(), or a Flush() (the crash report's): Abandon() then leaves it as it was found.
+  void ToFile(std::FILE* file, bool held = false);
+  void ToStream(std::FILE* stream, bool held = false);  // one the caller keeps open (stdout)
+  void Release();  // a held file is emptied, and written from then on
+  void Abandon();  // a held file is closed unwritten, the lines made so far dropped
   // Every line is also handed to tap, whatever the mode (comparisons, save checks).
   void SetTap(std::function<void(std::string_view)> tap) {
     tap_ = std::move(tap);
-    on_ = mode_ != Mode::Off || tap_;
-    direct_ = mode_ == Mode::File && !tap_;  // a line built in the block would pass the tap by
+    Update();
+  }
+  // While paused, lines are made (for the tap and the recent calls) but not kept or written:
+  // the ticks outside --trace-from and --trace-to.
+  void Pause(bool paused) {
+    paused_ = paused;
+    Update();
   }
   bool on() const { return on_; }
   void Emit(std::string_view line);
@@ -68,6 +77,9 @@ class Transcript {
   // which the page cache of the system takes fastest.
   static constexpr std::size_t Block = 1 << 19;
   static constexpr std::size_t PrefixRoom = 24;  // the longest prefix, and then some
+  // The most a tick writes: a module that hangs in a loop of host calls would fill the disk
+  // before the call limit ends it. The rest of such a tick is left out, and a line says so.
+  static constexpr std::uint64_t MaxTickBytes = std::uint64_t{16} << 20;
   // What a line of the tick starts with: "load " while the module loads, else "TICK ".
   std::string_view TickPrefix(std::int64_t tick) {
     if (tick != prefixTick_ || prefixSize_ == 0) MakeTickPrefix(tick);
@@ -76,6 +88,13 @@ class Transcript {
 
  private:
   void SetMode(Mode mode);
+  // A line built straight in the block would pass the tap by, and a paused or capped tick by.
+  void Update() {
+    on_ = mode_ != Mode::Off || tap_;
+    direct_ = mode_ == Mode::File && !tap_ && !paused_ && !capped_;
+  }
+  void Cap();     // the tick has written MaxTickBytes: a last line, then nothing more of it
+  void Unhold();  // no lock, no allocation: the crash report's flush may call it
   void ReserveDisk(std::size_t n);  // before n more bytes are written
   void ReturnDisk();                // what was set aside and not written; no lock, no allocation
   void WriteBlocks();
@@ -95,6 +114,10 @@ class Transcript {
   std::int64_t prefixTick_ = 0;
   bool ownsFile_ = false;
   bool failed_ = false;
+  bool paused_ = false;
+  bool held_ = false;                         // see ToFile
+  bool capped_ = false;                       // the tick being played has written its most
+  std::uint64_t tickStart_ = 0;               // where the lines of that tick start
   bool reserve_ = false;                      // disk space is set aside ahead of the writes
   std::uint64_t written_ = 0, reserved_ = 0;  // bytes in the file, and set aside for it
   std::function<void(std::string_view)> tap_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "boundary/escape.h"
+
 namespace gamehost {
 
 namespace {
@@ -15,7 +17,7 @@ void List(std::string& text, const std::vector<std::string>& keys, const char* n
     if (!text.empty()) text += ", ";
     text += noun;
     text += ' ';
-    text += key;
+    text += Escaped(key);  // a scenario's key must not reach the terminal as a command
   }
 }
 
@@ -83,13 +85,13 @@ Verdict CheckExpectation(const Expectation& x, const RunRecord& record) {
     return seen.count(key) > 0;
   };
   for (const std::string& key : x.pages)
-    if (!shown(record.pagesShown, key)) fail("page " + key + " was never shown");
+    if (!shown(record.pagesShown, key)) fail("page " + Escaped(key) + " was never shown");
   for (const std::string& key : x.messages)
-    if (!shown(record.messagesShown, key)) fail("message " + key + " was never shown");
+    if (!shown(record.messagesShown, key)) fail("message " + Escaped(key) + " was never shown");
   for (const std::string& key : x.noPages)
-    if (shown(record.pagesShown, key)) fail("page " + key + " was shown");
+    if (shown(record.pagesShown, key)) fail("page " + Escaped(key) + " was shown");
   for (const std::string& key : x.noMessages)
-    if (shown(record.messagesShown, key)) fail("message " + key + " was shown");
+    if (shown(record.messagesShown, key)) fail("message " + Escaped(key) + " was shown");
   return v;
 }
 

@@ -73,16 +73,22 @@ std::string DigestOf(const std::vector<std::string>& out, const std::vector<std:
   return text;
 }
 
-bool GoldenCheck::Open(const std::string& path, std::string& error) {
+bool GoldenCheck::Open(const std::string& path, std::string& error, TickWindow window) {
   path_ = path;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read the golden file";
+  std::string text;
+  if (!ReadGolden(path, text, error)) return false;
+  digest_ = StartsWith(text, "# ");
+  if (!digest_) {
+    whole_.Take(path, std::move(text), window);
+    return true;
+  }
+  // A digest's count and hash are of the whole transcript.
+  if (!window.whole()) {
+    error = path +
+            ": a digest holds the whole run; --trace-from and --trace-to compare with a "
+            "whole transcript (written by --trace)";
     return false;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  digest_ = StartsWith(text, "# ");
-  if (!digest_) return whole_.Open(path, error);
   bool counted = false;
   std::size_t number = 0;
   for (const std::string& line : SplitLines(text)) {
@@ -125,9 +131,9 @@ void GoldenCheck::Differ(std::string what, std::string golden, std::string actua
   actual_ = std::move(actual);
 }
 
-void GoldenCheck::Line(std::string_view line) {
+void GoldenCheck::Line(std::string_view line, std::int64_t tick) {
   if (!digest_) {
-    whole_.Line(line);
+    whole_.Line(line, tick);
     return;
   }
   ++seen_;

@@ -37,10 +37,11 @@ class GoldenCheck {
  public:
   // Reads the golden file; false with one line in error when it cannot be read or a digest is
   // malformed.
-  bool Open(const std::string& path, std::string& error);
+  // A window (--trace-from, --trace-to) compares only its ticks, with a whole transcript.
+  bool Open(const std::string& path, std::string& error, TickWindow window = {});
   bool digest() const { return digest_; }
-  // Each line of the run's transcript, in order.
-  void Line(std::string_view line);
+  // Each line of the run's transcript, in order, and the tick it was made in.
+  void Line(std::string_view line, std::int64_t tick);
   // The run is over. out and err are its report lines, checked against a digest's; null when
   // this process cannot see them (gamehost run --compare checks the calls, count and hash).
   void Finish(const std::vector<std::string>* out, const std::vector<std::string>* err);

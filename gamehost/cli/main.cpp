@@ -1,9 +1,13 @@
 // gamehost: the stand-in for the game executable. It loads a mission module, plays a scenario
 // against it and records every call the module makes.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "boundary/escape.h"
+#include "boundary/host.h"
 #include "cli/runner.h"
 #include "cli/suite.h"
 #include "cli/sweep.h"
@@ -22,6 +26,7 @@ against it, and tells what the mission showed and decided.
   gamehost sweep MODULE SCENARIO --vary KEY=VALUES...
                                            play a scenario across seeds, difficulties,
                                            rules and army sizes, and count the outcomes
+  gamehost help [run|test]                 this text, or what a command's options do
   gamehost --version                       say which gamehost this is
 
 MODULE is the path of a module file (clash5.so, or clash5.dll on Windows); a bare
@@ -41,6 +46,10 @@ scenario's time runs out.
   --keep-playing       go on after the first outcome until the scenario's end
   --trace FILE         write every host call the module makes to FILE; with "-", to
                        standard output (the report then goes to standard error)
+  --trace-from TICK    write only the calls of tick TICK and later to the transcript
+  --trace-to TICK      ... and of tick TICK and earlier (tick 0: while the module loads);
+                       --compare then compares only those ticks' lines of both, and a crash
+                       report still shows the last calls whatever the ticks
   --save-at TICK FILE  after tick TICK, save the game to FILE; give it again for more
   --load FILE          go on from a game that --save-at saved
   --compare FILE       require this run's transcript to be the one in FILE (written by
@@ -142,6 +151,51 @@ std::string ExitCodeHelp(bool forTest) {
   return text;
 }
 
+// Levenshtein's distance between a and b: how many letters to add, remove or change.
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// The first option on the command line that the subcommand lacks, with the one it most likely
+// meant: "--tarce: no such option of gamehost run; did you mean --trace?". Empty when all are
+// known (the error is of another kind).
+std::string UnknownOption(const CLI::App& command, const std::string& name, int argc, char** argv,
+                          int from) {
+  std::vector<std::string> known;
+  for (const CLI::Option* option : command.get_options())
+    for (const std::string& n : option->get_lnames()) known.push_back("--" + n);
+  for (int i = from; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) continue;
+    arg = arg.substr(0, arg.find('='));
+    if (std::find(known.begin(), known.end(), arg) != known.end()) continue;
+    std::string best;
+    std::size_t bestDistance = arg.size() / 3 + 1;
+    for (const std::string& k : known) {
+      const std::size_t d = Distance(arg, k);
+      if (d <= bestDistance && (best.empty() || d < bestDistance)) {
+        best = k;
+        bestDistance = d;
+      }
+    }
+    return gamehost::Escaped(arg) + ": no such option of gamehost " + name +
+           (best.empty() ? "" : "; did you mean " + best + "?");
+  }
+  return {};
+}
+
 bool Number(const std::string& option, const std::string& text, std::int64_t lo, std::int64_t hi,
             std::int64_t& value) {
   std::string error;
@@ -161,7 +215,7 @@ int main(int argc, char** argv) {
   app.add_flag("--version", version);
 
   gamehost::RunOptions o;
-  std::string ticks, callLimit = "10", checkSaves, breakAt;
+  std::string ticks, callLimit = "10", checkSaves, breakAt, traceFrom, traceTo;
   std::vector<std::string> saveAt;
   bool runHelp = false;
   CLI::App* run = app.add_subcommand("run");
@@ -170,6 +224,8 @@ int main(int argc, char** argv) {
   run->add_option("MODULE", o.modulePath);
   run->add_option("--scenario", o.scenarioPath);
   run->add_option("--trace", o.tracePath);
+  CLI::Option* traceFromOption = run->add_option("--trace-from", traceFrom);
+  CLI::Option* traceToOption = run->add_option("--trace-to", traceTo);
   CLI::Option* ticksOption = run->add_option("--ticks", ticks);
   run->add_option("--save-at", saveAt)
       ->expected(2)
@@ -232,12 +288,48 @@ int main(int argc, char** argv) {
   sweep->add_option("--picture", w.picturePath);
   CLI::Option* sweepShardOption = sweep->add_option("--shard", sweepShard);
   CLI::Option* mergeOption = sweep->add_option("--merge", merge);
+  // `gamehost help [COMMAND]`, read before the parser, which would take "run" for the command.
+  const bool helpCommand = argc > 1 && std::string(argv[1]) == "help";
+  if (helpCommand) {
+    const std::string topic = argc > 2 ? argv[2] : "";
+    if (argc > 3 || (topic != "" && topic != "run" && topic != "test" && topic != "sweep")) {
+      std::fprintf(stderr, "gamehost: help: say run, test, sweep or nothing (see gamehost help)\n");
+      return gamehost::ExitBadInput;
+    }
+    topHelp = topic.empty();
+    runHelp = topic == "run";
+    testHelp = topic == "test";
+    sweepHelp = topic == "sweep";
+  }
 
   try {
-    app.parse(argc, argv);
+    if (!helpCommand) app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // A usage error is bad input like any other: one line, exit code 1.
-    std::fprintf(stderr, "gamehost: %s (see gamehost --help)\n", e.what());
+    // A usage error is bad input like any other: one line, exit code 1, and the help to read.
+    const std::string command = argc > 1 ? argv[1] : "";
+    const CLI::App* sub = command == "run"     ? run
+                          : command == "test"  ? test
+                          : command == "sweep" ? sweep
+                                               : nullptr;
+    const std::string unknown = sub ? UnknownOption(*sub, command, argc, argv, 2) : "";
+    std::string meant;  // a command mistyped: two letters off at most ("rnu")
+    std::size_t nearest = 3;
+    if (!sub && !command.empty() && command[0] != '-')
+      for (const char* name : {"run", "test", "sweep", "help"})
+        if (const std::size_t d = Distance(command, name); d < nearest) {
+          meant = name;
+          nearest = d;
+        }
+    if (!meant.empty())
+      std::fprintf(stderr,
+                   "gamehost: %s: no such command; did you mean %s? (see gamehost --help)\n",
+                   gamehost::Escaped(command).c_str(), meant.c_str());
+    else if (!unknown.empty())
+      std::fprintf(stderr, "gamehost: %s (see gamehost %s --help)\n", unknown.c_str(),
+                   command.c_str());
+    else
+      std::fprintf(stderr, "gamehost: %s (see gamehost %s--help)\n",
+                   gamehost::Escaped(e.what()).c_str(), sub ? (command + " ").c_str() : "");
     return gamehost::ExitBadInput;
   }
   if (version) {
@@ -280,6 +372,21 @@ int main(int argc, char** argv) {
     if (breakAtOption->count() > 0) {
       if (!Number("--break-at", breakAt, 1, 100000000, v)) return gamehost::ExitBadInput;
       o.breakAt = v;
+    }
+    if (traceFromOption->count() > 0) {
+      if (!Number("--trace-from", traceFrom, 0, 100000000, v)) return gamehost::ExitBadInput;
+      o.traceFrom = v;
+    }
+    if (traceToOption->count() > 0) {
+      if (!Number("--trace-to", traceTo, 0, 100000000, v)) return gamehost::ExitBadInput;
+      o.traceTo = v;
+    }
+    if (o.traceFrom > o.traceTo) {
+      std::fprintf(stderr,
+                   "gamehost: --trace-from %lld is after --trace-to %lld: no tick would be "
+                   "written (see gamehost run --help)\n",
+                   static_cast<long long>(o.traceFrom), static_cast<long long>(o.traceTo));
+      return gamehost::ExitBadInput;
     }
     for (std::size_t i = 0; i + 1 < saveAt.size(); i += 2) {
       if (!Number("--save-at: TICK", saveAt[i], 1, 100000000, v)) return gamehost::ExitBadInput;
@@ -355,6 +462,7 @@ int main(int argc, char** argv) {
     }
     return gamehost::RunSweep(w, stdout, stderr);
   }
-  std::fprintf(stderr, "gamehost: say what to do: run, test or sweep (see gamehost --help)\n");
+  std::fprintf(stderr,
+               "gamehost: say what to do: run, test, sweep or help (see gamehost --help)\n");
   return gamehost::ExitBadInput;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <set>
@@ -31,6 +32,8 @@ constexpr double MapGap = 20, MapMaxHeight = 250;
 constexpr double MapSlot = (W - 40 - 2 * MapGap) / 3;  // three maps to a row
 constexpr std::size_t MaxKey = 24;                     // characters of a key shown in a label
 constexpr std::size_t MaxZoneName = 16;
+constexpr std::size_t MaxMarks = 200;     // distinct keys marked; the rest are counted
+constexpr std::size_t MaxLabelParts = 3;  // keys named in one label; the rest are counted
 
 // Coordinates are written in tenths of a pixel, formatted from integers: the Linux and the
 // Windows host write the very same file.
@@ -49,21 +52,35 @@ std::string Num(double v) {
   return Tenths(ToTenths(v));
 }
 
-// Text as XML character data: markup escaped, control characters and bytes that are not UTF-8
-// replaced, so that whatever a module or a scenario named, the file parses.
+// The length of the UTF-8 sequence at s[i] if it encodes a character that XML allows, else 0:
+// no overlong form, no surrogate, nothing past U+10FFFF, not U+FFFE or U+FFFF, no control
+// character but the tab and the line breaks.
+std::size_t XmlCharLength(const std::string& s, std::size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return c >= 0x20 || c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
+  const std::size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) return 0;
+  std::uint32_t cp = c & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) {
+    const unsigned char b = static_cast<unsigned char>(s[i + k]);
+    if ((b >> 6) != 2) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  constexpr std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE ||
+      cp == 0xFFFF)
+    return 0;
+  return len;
+}
+
+// Text as XML character data: markup escaped, control characters and bytes that are not a
+// character XML allows replaced, so that whatever a module or a scenario named, the file parses.
 std::string Escape(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80         ? 1
-                      : (c >> 5) == 6  ? 2
-                      : (c >> 4) == 14 ? 3
-                      : (c >> 3) == 30 ? 4
-                                       : 0;
-    bool valid = len > 0 && i + len <= s.size();
-    for (std::size_t k = 1; valid && k < len; ++k)
-      valid = (static_cast<unsigned char>(s[i + k]) >> 6) == 2;
-    if (!valid) {
+    const std::size_t len = XmlCharLength(s, i);
+    if (len == 0 || c == 0x7F || (len == 1 && c < 0x20)) {
       out += '?';
       ++i;
       continue;
@@ -81,7 +98,7 @@ std::string Escape(const std::string& s) {
     } else if (c == '\'') {
       out += "&apos;";
     } else {
-      out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+      out += static_cast<char>(c);
     }
     i += len;
   }
@@ -425,7 +442,8 @@ class Drawing {
     out_ += "</g>\n";
 
     // Marks: a line through the chart and the bands at each event, its label above.
-    out_ += "<g id=\"marks\">\n";
+    out_ += leftOut_ ? "<g id=\"marks\" data-left-out=\"" + std::to_string(leftOut_) + "\">\n"
+                     : std::string("<g id=\"marks\">\n");
     for (std::size_t k = 0; k < clusters.size(); ++k) {
       const Cluster& cl = clusters[k];
       const auto [lane, lx] = placed[k];
@@ -445,6 +463,11 @@ class Drawing {
            std::string(" class=\"mark-label\"") + (cl.outcome ? " font-weight=\"bold\"" : ""));
     }
     out_ += "</g>\n";
+    if (leftOut_ > 0)
+      Text(left_, bandsBottom + 16,
+           std::to_string(leftOut_) + " more distinct pages and messages are not marked (" +
+               std::to_string(MaxMarks) + " at most; the timeline table lists them all)",
+           11, Anchor::Start, " class=\"marks-left-out\"");
     return bandsBottom + 40;
   }
 
@@ -456,7 +479,7 @@ class Drawing {
   };
 
   // The first of each kind and key, gathered where they fall on one pixel.
-  std::vector<Cluster> Clusters() const {
+  std::vector<Cluster> Clusters() {
     std::map<std::pair<int, std::string>, std::size_t> seen;  // -> index in firsts
     std::vector<const MissionEvent*> firsts;
     std::vector<int> repeats;
@@ -474,20 +497,53 @@ class Drawing {
     std::stable_sort(byTime.begin(), byTime.end(), [&firsts](std::size_t a, std::size_t b) {
       return firsts[a]->time < firsts[b]->time;
     });
+    // A drawing of a long game full of distinct keys keeps its size: the outcomes and marks
+    // spread evenly over the time, MaxMarks in all, and says how many it left out.
+    leftOut_ = 0;
+    if (firsts.size() > MaxMarks) {
+      std::size_t outcomes = 0;
+      for (const MissionEvent* e : firsts) outcomes += IsOutcome(e->kind);
+      const std::size_t others = firsts.size() - outcomes;
+      const std::size_t room = MaxMarks > outcomes ? MaxMarks - outcomes : 0;
+      std::vector<std::size_t> kept;
+      std::size_t j = 0, taken = 0;
+      for (std::size_t i : byTime) {
+        if (IsOutcome(firsts[i]->kind)) {
+          kept.push_back(i);
+          continue;
+        }
+        // The j-th of the others is kept when it starts a new share of room.
+        if (taken < room && j * room / others >= taken) {
+          kept.push_back(i);
+          ++taken;
+        }
+        ++j;
+      }
+      leftOut_ = firsts.size() - kept.size();
+      byTime = std::move(kept);
+    }
     std::vector<Cluster> clusters;
+    std::vector<std::size_t> parts;  // of each cluster's label
     for (std::size_t i : byTime) {
       const MissionEvent& e = *firsts[i];
       const double x = X(e.time);
-      if (clusters.empty() || x - clusters.back().x > 1.5) clusters.push_back({x, {}, {}, false});
+      if (clusters.empty() || x - clusters.back().x > 1.5) {
+        clusters.push_back({x, {}, {}, false});
+        parts.push_back(0);
+      }
       Cluster& k = clusters.back();
+      k.events.push_back(&e);
+      k.outcome = k.outcome || IsOutcome(e.kind);
+      if (++parts.back() > MaxLabelParts) continue;
       std::string part = IsOutcome(e.kind)
                              ? EventWord(e.kind)
                              : std::string(EventWord(e.kind)) + " " + Shorten(e.key, MaxKey);
       if (repeats[i] > 1) part += " (x" + std::to_string(repeats[i]) + ")";
       k.label += (k.label.empty() ? "" : ", ") + part;
-      k.events.push_back(&e);
-      k.outcome = k.outcome || IsOutcome(e.kind);
     }
+    for (std::size_t k = 0; k < clusters.size(); ++k)
+      if (parts[k] > MaxLabelParts)
+        clusters[k].label += " and " + std::to_string(parts[k] - MaxLabelParts) + " more";
     return clusters;
   }
 
@@ -628,6 +684,7 @@ class Drawing {
   }
 
   const Course& c_;
+  std::size_t leftOut_ = 0;         // distinct keys not marked
   std::vector<std::size_t> rank_;   // by nation index: its place in number order
   std::vector<std::size_t> order_;  // nation indices in number order
   std::string out_;

@@ -20,6 +20,7 @@
 #include "cli/course.h"
 #include "cli/expect.h"
 #include "cli/golden.h"
+#include "cli/hints.h"
 #include "game/crash_guard.h"
 #include "game/duties.h"
 #include "game/output_file.h"
@@ -62,8 +63,8 @@ bool ReadScenarioFor(const std::string& modulePath, const std::string& scenarioP
 }
 
 // The warnings a module's author needs, each once, at the end of a run.
-std::vector<std::string> AuthorWarnings(const Session& session) {
-  std::vector<std::string> out;
+std::vector<std::string> AuthorWarnings(const Session& session, const AuthorHints& hints) {
+  std::vector<std::string> out = hints.Warnings(session);
   const Host& h = session.host;
   if (session.loadCalls == 0)
     out.push_back("the module made no host call while it loaded: does its load hook call OnInit?");
@@ -106,6 +107,41 @@ std::vector<std::string> AuthorWarnings(const Session& session) {
                   std::to_string(r.againTick) + ")");
   }
   return out;
+}
+
+// How an event is told in the course of a run. Keys are escaped: they come from the module.
+std::string EventLine(const MissionEvent& e) {
+  char head[96];
+  if (e.tick == 0)
+    std::snprintf(head, sizeof head, "  during load                     %-8s ", EventWord(e.kind));
+  else
+    std::snprintf(head, sizeof head, "  tick %7lld  game time %7d  %-8s ",
+                  static_cast<long long>(e.tick), e.time, EventWord(e.kind));
+  return head + Escaped(e.key) +
+         (e.kind == MissionEvent::Kind::Victory  ? "(the local player has won)"
+          : e.kind == MissionEvent::Kind::Defeat ? "(the local player has lost)"
+                                                 : "") +
+         "\n";
+}
+
+// A held transcript that the run gives up when it is refused: the file is closed unwritten, and
+// removed if the run created it.
+struct HeldTrace {
+  Transcript* transcript;
+  std::string created;  // the file's path, if the run created it
+  HeldTrace(Transcript& t, std::string path) : transcript(&t), created(std::move(path)) {}
+  HeldTrace(const HeldTrace&) = delete;
+  HeldTrace& operator=(const HeldTrace&) = delete;
+  ~HeldTrace() {
+    if (!transcript) return;
+    transcript->Abandon();
+    if (!created.empty()) std::remove(created.c_str());
+  }
+};
+
+// The first multiple of every from tick first on.
+std::int64_t FirstMultiple(std::int64_t first, std::int64_t every) {
+  return (first + every - 1) / every * every;
 }
 
 std::string ResultLine(const Session& session) {
@@ -182,25 +218,29 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   }
   session.breakAt = o.breakAt;
   SetMainGame(&session.host);
+  AuthorHints hints;
   // Only the drawing needs every event; the report keeps its counts as they happen.
   session.host.keepEvents = o.course.wanted();
   session.host.onWarning = [err](const std::string& text) {
     std::fprintf(err, "gamehost: warning: %s\n", text.c_str());
   };
-  session.host.onEvent = [out](const MissionEvent& e) {
-    if (e.tick == 0)
-      std::fprintf(out, "  during load                     %-8s %s\n", EventWord(e.kind),
-                   Escaped(e.key).c_str());
+  // What the report says before the game has started waits here: a run refused before then
+  // prints nothing on its standard output.
+  std::string held;
+  bool holding = true;
+  session.host.onEvent = [&](const MissionEvent& e) {
+    hints.Shown(session.host, scenario, e);
+    const std::string line = EventLine(e);
+    if (holding)
+      held += line;
     else
-      std::fprintf(out, "  tick %7lld  game time %7d  %-8s %s%s\n", static_cast<long long>(e.tick),
-                   e.time, EventWord(e.kind), Escaped(e.key).c_str(),
-                   e.kind == MissionEvent::Kind::Victory  ? "(the local player has won)"
-                   : e.kind == MissionEvent::Kind::Defeat ? "(the local player has lost)"
-                                                          : "");
+      std::fputs(line.c_str(), out);
   };
 
+  const TickWindow window{o.traceFrom, o.traceTo};
   GoldenCheck comparison;
-  if (!o.comparePath.empty() && !comparison.Open(o.comparePath, error)) return Fail(err, error);
+  if (!o.comparePath.empty() && !comparison.Open(o.comparePath, error, window))
+    return Fail(err, error);
   SaveCheck saveCheck;
   if (o.checkSavesEvery > 0 && !saveCheck.Prepare(modulePath, scenario, o.checkSavesEvery, error))
     return Fail(err, error);
@@ -213,31 +253,59 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   for (const SaveAt& save : o.saves)
     if (!session.files.AddOutput(save.path, "the saved game", error)) return Fail(err, error);
   if (!ClaimCourseFiles(o.course, session.files, error)) return Fail(err, error);
+  // The transcript's file is held, neither cut nor written, until the module has loaded and a
+  // saved game has been read: a run refused before then leaves it as it was. A crash in the
+  // load still writes it.
+  bool traceCreated = false;
   if (o.tracePath == "-") {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as a transcript file, no CR
 #endif
-    session.host.transcript.ToStream(stdout);
+    session.host.transcript.ToStream(stdout, true);
   } else if (traceToFile) {
-    std::FILE* trace = OpenOutputFile(o.tracePath, error);
+    std::FILE* trace = OpenOutputFile(o.tracePath, error, true, &traceCreated);
     if (!trace) return Fail(err, error);
-    session.host.transcript.ToFile(trace);
+    session.host.transcript.ToFile(trace, true);
   }
+  HeldTrace heldTrace{session.host.transcript, traceCreated ? o.tracePath : std::string()};
   if (!o.comparePath.empty() || o.checkSavesEvery > 0) {
     const bool comparing = !o.comparePath.empty(), checking = o.checkSavesEvery > 0;
     session.host.transcript.SetTap([&, comparing, checking](std::string_view line) {
-      if (comparing) comparison.Line(line);
+      if (comparing) comparison.Line(line, session.host.currentTick);
       if (checking) saveCheck.Line(line);
     });
   }
+  session.host.transcript.Pause(!window.Holds(0));
 
-  std::fprintf(out, "module %s, scenario %s\n", Escaped(moduleName).c_str(),
-               Quoted(scenario.name.empty() ? scenario.source : scenario.name).c_str());
   if (!session.Start(modulePath, scenario, error)) return Fail(err, error);
   if (!o.loadPath.empty() && !LoadGame(session, o.loadPath, error)) return Fail(err, error);
   const std::int64_t first = session.host.world.tick() + 1;
   const std::int64_t limit =
       o.ticks >= 0 ? std::min(scenario.ticks, session.host.world.tick() + o.ticks) : scenario.ticks;
+  // A save or a check that the run cannot reach is refused before it is played.
+  for (const SaveAt& save : o.saves) {
+    if (save.tick > limit)
+      return Fail(err, save.path + ": nothing would be saved: the run ends after tick " +
+                           std::to_string(limit) + " at most, before tick " +
+                           std::to_string(save.tick));
+    if (save.tick < first)
+      return Fail(err, save.path + ": nothing would be saved: the run starts at tick " +
+                           std::to_string(first) + ", after tick " + std::to_string(save.tick));
+  }
+  const std::int64_t firstCheck =
+      o.checkSavesEvery > 0 ? FirstMultiple(first, o.checkSavesEvery) : 0;
+  if (o.checkSavesEvery > 0 && firstCheck >= limit)
+    return Fail(err, "--check-saves " + std::to_string(o.checkSavesEvery) +
+                         ": nothing would be checked: the run ends after tick " +
+                         std::to_string(limit) + " at most, before a save after tick " +
+                         std::to_string(firstCheck) + " could be played on");
+  session.host.transcript.Release();
+  heldTrace.transcript = nullptr;
+
+  std::fprintf(out, "module %s, scenario %s\n", Escaped(moduleName).c_str(),
+               Quoted(scenario.name.empty() ? scenario.source : scenario.name).c_str());
+  std::fputs(held.c_str(), out);
+  holding = false;
   // Seed 1 is the runtime's own start, and every report before the seed existed.
   const std::string seed =
       scenario.seed == 1 ? std::string() : ", seed " + std::to_string(scenario.seed);
@@ -247,12 +315,15 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   if (!o.loadPath.empty())
     std::fprintf(out, "  going on from the game saved after tick %lld, game time %d\n",
                  static_cast<long long>(session.host.world.tick()), session.host.world.time());
+  hints.Look(session);
 
   CourseRecorder course(o.course, session, limit);
   std::vector<bool> saved(o.saves.size(), false);
   while (session.host.world.tick() < limit && !session.stopped()) {
     session.timeCalls = course.TimesCallOf(session.nextTick());
+    if (!window.whole()) session.host.transcript.Pause(!window.Holds(session.nextTick()));
     session.PlayTick();
+    hints.Look(session);
     course.AfterTick();
     const std::int64_t tick = session.host.world.tick();
     for (std::size_t i = 0; i < o.saves.size(); ++i) {
@@ -303,7 +374,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if (saveCheck.differs()) {
       std::fputs(saveCheck.Report().c_str(), out);
       code = ExitSavesDiffer;
-    } else {
+    } else if (saveCheck.checks() > 0) {
       std::fprintf(out,
                    "saves: %s, every %lld ticks: each loaded game played on like the unbroken "
                    "one\n",
@@ -319,12 +390,17 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
       std::fprintf(out, "duties: kept (--strict)\n");
     }
   }
-  for (const std::string& w : AuthorWarnings(session))
+  for (const std::string& w : AuthorWarnings(session, hints))
     std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
   if (duties)
     for (const std::string& w : duties->Warnings())
       std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
   if (!course.Finish(result, err)) code = ExitBadInput;
+  if (o.checkSavesEvery > 0 && saveCheck.checks() == 0 && !saveCheck.differs())
+    return Fail(err, "--check-saves " + std::to_string(o.checkSavesEvery) +
+                         ": nothing was checked: the game ended after tick " +
+                         std::to_string(session.host.world.tick()) + ", before a save after tick " +
+                         std::to_string(firstCheck) + " could be played on");
   for (std::size_t i = 0; i < o.saves.size(); ++i)
     if (!saved[i])
       return Fail(err, o.saves[i].path + ": nothing was saved: the game ended after tick " +

@@ -32,6 +32,9 @@ struct RunOptions {
   int callLimit = 10;        // seconds a call into the module may take; 0: no limit
   bool crashGuard = true;    // catch the module's crashes and hangs (benchmarks compare without)
   std::string comparePath;   // a transcript this run's must match
+  // The ticks --trace writes and --compare compares (0: the load); the recent calls of a crash
+  // report are kept whatever they are.
+  std::int64_t traceFrom = 0, traceTo = INT64_MAX;
   std::int64_t checkSavesEvery = 0;  // 0: no save check
   bool strict = false;               // the module's duties broken are failures
   std::int64_t tickBudget = 0;       // microseconds a ProcessScenary may take; 0: any

@@ -432,7 +432,8 @@ class Suite {
     for (std::size_t at = 0; at < text.size();) {
       std::size_t end = text.find('\n', at);
       if (end == std::string_view::npos) end = text.size();
-      check.Line(text.substr(at, end - at));
+      const std::string_view line = text.substr(at, end - at);
+      check.Line(line, TickOfLine(line));
       at = end + 1;
     }
     check.Finish(&out, &err);

@@ -2,19 +2,25 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 namespace gamehost {
 
 namespace {
 
-// A field with a comma, a quote or a line break is quoted, its quotes doubled.
-void Field(std::string& line, const std::string& text) {
+// A field with a comma, a quote or a line break is quoted, its quotes doubled. A text that a
+// spreadsheet would take for a formula (it starts with =, +, -, @, a tab or a carriage return)
+// is quoted too, with a single quote put before it, so that it stays text.
+void Field(std::string& line, const std::string& text, bool number = false) {
   if (!line.empty()) line += ',';
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+  const bool formula = !number && !text.empty() &&
+                       std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) {
     line += text;
     return;
   }
   line += '"';
+  if (formula) line += '\'';
   for (char c : text) {
     if (c == '"') line += '"';
     line += c;
@@ -23,7 +29,7 @@ void Field(std::string& line, const std::string& text) {
 }
 
 void Field(std::string& line, long long v) {
-  Field(line, std::to_string(v));
+  Field(line, std::to_string(v), true);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// The course of a game as a table (CSV, quoted as RFC 4180 says): a header row, then in tick
+// The course of a game as a table (CSV, quoted as RFC 4180 says, and a text cell that starts
+// with =, +, -, @, a tab or a carriage return quoted with a ' before it, so that no spreadsheet
+// takes it for a formula): a header row, then in tick
 // order one row per sample (the world after its tick) and one per page, message, victory or
 // defeat (at the game time it came, before the sample of its tick, its figures left empty). The
 // last row, of kind "result", says what `gamehost run` prints as the result: the outcome

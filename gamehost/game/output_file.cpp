@@ -119,12 +119,16 @@ bool RunFiles::Check(const std::string& path, const Entry* self, std::string& er
   return true;
 }
 
-std::FILE* OpenOutputFile(const std::string& path, std::string& error) {
+std::FILE* OpenOutputFile(const std::string& path, std::string& error, bool keepContent,
+                          bool* created) {
   NoSignalOnFileSizeLimit();
   error = WhatIsThere(path);
   if (!error.empty()) return nullptr;
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  if (created) *created = !existed;
 #if defined(_WIN32)
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = std::fopen(path.c_str(), keepContent && existed ? "r+b" : "wb");
   if (!file) error = Named(path) + "cannot create the file (" + Reason(errno) + ")";
   return file;
 #else
@@ -145,7 +149,7 @@ std::FILE* OpenOutputFile(const std::string& path, std::string& error) {
   }
   // An empty file is left as it is: truncating one, however needlessly, makes some file systems
   // (ext4) write the whole file out when it is closed.
-  if ((st.st_size != 0 && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, 0) != 0) {
+  if ((st.st_size != 0 && !keepContent && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, 0) != 0) {
     error = Named(path) + "cannot write the file (" + Reason(errno) + ")";
     close(fd);
     return nullptr;

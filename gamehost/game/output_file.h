@@ -36,8 +36,10 @@ class RunFiles {
 
 // Opens path to be written from its start (a transcript, which grows as the game is played):
 // refuses a path that is not a regular file, and never follows a link. Null with one line in
-// error on refusal or failure.
-std::FILE* OpenOutputFile(const std::string& path, std::string& error);
+// error on refusal or failure. With keepContent, what the file holds is left there for the
+// writer to cut (Transcript::ToFile's held file), and created says whether the file is new.
+std::FILE* OpenOutputFile(const std::string& path, std::string& error, bool keepContent = false,
+                          bool* created = nullptr);
 
 // Writes text to a new file beside path, flushes it to the disk and renames it over path, so
 // that a failure at any point leaves an older file at path whole and no partial file behind.

@@ -206,10 +206,15 @@ std::vector<std::string> StringList(const toml::table& t, const char* key, const
 
 void ReadData(const toml::table& t, Scenario& s) {
   const std::string ctx = "[data]";
-  CheckKeys(t, {"unit_types", "upgrades"}, ctx);
-  s.world.ListGameData();
+  CheckKeys(t, {"unit_types", "upgrades", "texts"}, ctx);
+  // The texts alone list no game data: the unit types stay whatever the map names.
+  if (!(t.size() == 1 && t.contains("texts"))) s.world.ListGameData();
   for (const std::string& code : StringList(t, "unit_types", ctx)) s.world.AddUnitType(code);
   for (const std::string& code : StringList(t, "upgrades", ctx)) s.world.AddUpgrade(code);
+  if (t.contains("texts")) {
+    s.textsListed = true;
+    for (std::string& key : StringList(t, "texts", ctx)) s.texts.insert(std::move(key));
+  }
 }
 
 void ReadZone(const toml::table& t, Scenario& s) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ struct Scenario {
   std::vector<TimelineEvent> timeline;  // in tick order
   std::int64_t units = 0;               // placed by the map and by add events, in all
   Expectation expect;
+  // [data] texts: the page and message keys the game's text holds; a module that shows another
+  // is warned about. Unlisted: any key.
+  bool textsListed = false;
+  std::set<std::string> texts;
 };
 
 // On failure returns false and sets error to one line: "FILE:LINE: what is wrong".

@@ -688,7 +688,7 @@ TEST(CommandLine, NumbersAreDecimalDigitsOnly) {
     EXPECT_EQ(r.exitCode, 1) << option;
     EXPECT_EQ(r.ErrLines(), std::vector<std::string>{std::string("gamehost: ") + option +
                                                      ": '0x10' is not a whole number in decimal "
-                                                     "digits (see gamehost --help)"});
+                                                     "digits (see gamehost run --help)"});
   }
   ProcessResult zero = Gamehost({"run", PROBE_MODULE, "--check-saves", "0"});
   EXPECT_EQ(zero.exitCode, 1);

@@ -150,7 +150,7 @@ TEST_F(BadInput, OneLineNamingTheFileAndTheProblem) {
       {"a save tick that the game never reaches",
        {"run", probe, "--scenario", scenario, "--save-at", "13", dir.File("late.save")},
        dir.File("late.save"),
-       "nothing was saved: the game ended after tick 12, before tick 13"},
+       "nothing would be saved: the run ends after tick 12 at most, before tick 13"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

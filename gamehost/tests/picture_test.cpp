@@ -16,6 +16,11 @@
 
 namespace {
 
+// clash5's battle of army_destroyed_nation0 is fought away from its zones.
+constexpr const char* ZonesNeverEntered =
+    "gamehost: warning: the module registers zones \"Zone1\", \"Zone2\", \"Zone3\", \"Zone4\" "
+    "and \"Zone5\", which no unit ever entered";
+
 using gamehost::testing::PngSize;
 using gamehost::testing::ProcessResult;
 using gamehost::testing::ReadFile;
@@ -412,8 +417,9 @@ TEST_F(CoursePicture, AMapAtATickAskedFor) {
                  {"--map-at", "1000", "--map-at", "2000", "--map-at", "99999"});
   ASSERT_EQ(d.run.exitCode, 0) << d.run.err;
   EXPECT_EQ(d.run.ErrLines(),
-            std::vector<std::string>{"gamehost: warning: --map-at 99999: the game ended after tick "
-                                     "2451"});
+            (std::vector<std::string>{ZonesNeverEntered,
+                                      "gamehost: warning: --map-at 99999: the game ended after "
+                                      "tick 2451"}));
   std::vector<std::string> ticks;
   for (const SvgElement& m : d.svg->Find("//s:g[@class='map']"))
     ticks.push_back(m["data-caption"] + " " + m["data-tick"]);
@@ -450,9 +456,10 @@ TEST_F(CoursePicture, AFileThatCannotBeWritten) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, plain.out);
-    ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
-    EXPECT_EQ(r.ErrLines()[0],
-              "gamehost: " + c.unwritten + ": cannot create the file (No such file or directory)");
+    EXPECT_EQ(r.ErrLines(),
+              (std::vector<std::string>{
+                  ZonesNeverEntered, "gamehost: " + c.unwritten +
+                                         ": cannot create the file (No such file or directory)"}));
     EXPECT_GT(ReadFile(c.written).size(), 100u) << c.written;
   }
 }
@@ -508,9 +515,10 @@ TEST_F(CoursePicture, AFolderWithoutWritePermission) {
     args.insert(args.begin(), {SETPRIV, "--reuid=65534", "--regid=65534", "--clear-groups"});
   ProcessResult r = RunProcess(args);
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
-  EXPECT_EQ(r.ErrLines()[0],
-            "gamehost: " + locked + "/x.svg: cannot create the file (Permission denied)");
+  EXPECT_EQ(r.ErrLines(),
+            (std::vector<std::string>{
+                ZonesNeverEntered,
+                "gamehost: " + locked + "/x.svg: cannot create the file (Permission denied)"}));
   EXPECT_NE(r.out.find("result: victory for local nation 0"), std::string::npos) << r.out;
 }
 

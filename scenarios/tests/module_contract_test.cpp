@@ -165,7 +165,12 @@ ProcessResult Gamehost(const ModuleContract& c, std::vector<std::string> args) {
 TEST_P(BundledScenario, PlaysToItsOutcomeInGamehost) {
   ProcessResult r = Gamehost(contract(), {"--scenario", Path()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // Some bundled battles are fought away from zones the module watches, by design: the hint
+  // that says so is the only warning a bundled scenario may give.
+  for (const std::string& line : r.ErrLines())
+    EXPECT_EQ(line.rfind("gamehost: warning: the module registers zone", 0), 0u) << line;
+  for (const std::string& line : r.ErrLines())
+    EXPECT_NE(line.find(", which no unit ever entered"), std::string::npos) << line;
   EXPECT_EQ(PrintedPages(r), scenario.expect.pages) << r.out;
   const std::string result =
       "result: " + outcome + " for local nation " + std::to_string(scenario.world.localNation());
@@ -217,7 +222,11 @@ TEST_P(BuiltInScenario, KeepsItsDutiesUnderStrict) {
   EXPECT_EQ(r.ErrLines().size(), 1u) << r.err;
   EXPECT_EQ(r.err.rfind("gamehost: warning: --strict: this gamehost cannot see", 0), 0u) << r.err;
 #endif
-  EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+  // The one warning a bundled scenario may give is the hint about zones nobody entered.
+  for (const std::string& line : r.OutLines()) {
+    if (line.find("warning") == std::string::npos) continue;
+    EXPECT_NE(line.find(", which no unit ever entered"), std::string::npos) << line;
+  }
   EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
 }
 

@@ -117,9 +117,12 @@ TEST(Clash5Play, AZoneTheMapLacksIsOneWarningAndTheBattleGoesOn) {
   const std::string scenario = dir.Write("no_zone5.toml", text);
   ProcessResult r = Gamehost({"--scenario", scenario, "--trace", dir.File("trace")});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.ErrLines(), std::vector<std::string>{
+  // Zone4 of the default battle is never reached: a hint of its own.
+  EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
                               "gamehost: warning: the module registers zone \"Zone5\", which the "
-                              "scenario's map lacks"});
+                              "scenario's map lacks",
+                              "gamehost: warning: the module registers zone \"Zone4\", which no "
+                              "unit ever entered"}));
   EXPECT_EQ(ResultLine(r).rfind("result: victory for local nation 0", 0), 0u) << r.out;
   // The module gets a reference that names the lack, and counts nobody in it.
   std::string trace = ReadFile(dir.File("trace"));
