@@ -10,6 +10,7 @@
 #include "boundary/host.h"
 #include "cli/runner.h"
 #include "cli/suite.h"
+#include "cli/sweep.h"
 #include "game/crash_guard.h"
 #include "game/exit_code.h"
 #include "game/game_process.h"
@@ -22,6 +23,9 @@ against it, and tells what the mission showed and decided.
 
   gamehost run MODULE [options]            play one scenario (gamehost run --help)
   gamehost test MODULE SCENARIO|FOLDER...  play scenarios and check their [expect]
+  gamehost sweep MODULE SCENARIO --vary KEY=VALUES...
+                                           play a scenario across seeds, difficulties,
+                                           rules and army sizes, and count the outcomes
   gamehost help [run|test]                 this text, or what a command's options do
   gamehost --version                       say which gamehost this is
 
@@ -106,6 +110,33 @@ summary line. A crash or a hang is one row; the suite goes on.
                        as for gamehost run
 
 The exit code is the highest that any scenario gave under gamehost run.
+
+)";
+
+constexpr const char* SweepHelp = R"(gamehost sweep MODULE SCENARIO --vary KEY=VALUES... [options]
+gamehost sweep --merge FILE.csv... [--picture FILE]
+
+Plays the scenario file SCENARIO against MODULE once for every combination of the
+values given (a grid), each game in a process of its own to its first outcome or its
+end, and prints what the games decided by cell (a cell: the values of every key but
+world.seed): games, victories, defeats, no outcome, crashes, hangs, the victory rate
+with its 95% Wilson interval, the median and 90th percentile of the outcome's tick.
+
+  --vary KEY=VALUES    KEY: world.seed, world.difficulty, world.local_nation,
+                       world.time_per_tick, rules.NAME (a number of [rules]), or
+                       group.NAME.count (the group's units in all, each batch keeping
+                       its share); VALUES: A..B, A..B/STEP or A,B,C. Give it for each key
+  --jobs N, -j N       play N games at once (default: one per core)
+  --call-limit SECONDS as for gamehost run (default 10)
+  --csv FILE           write a row per game to FILE (CSV), which --merge reads
+  --picture FILE       draw the victory rate and its interval (SVG)
+  --shard K/N          play only the K-th of N shares (game i, in the grid's order,
+                       belongs to share i mod N + 1); --csv keeps its rows for --merge
+  --merge FILE.csv...  check that the files are every share of one sweep, once, and
+                       print (and with --picture, draw) the whole answer
+
+The output is the same whatever the jobs and shares. The exit code is 0, or 5 when a
+game crashed, 6 when one hung (the highest); bad input is one line and exit code 1.
 
 )";
 
@@ -242,17 +273,33 @@ int main(int argc, char** argv) {
   CLI::Option* testBudgetOption = test->add_option("--tick-budget", testBudget);
   test->add_flag("--strict", t.strict);
 
+  gamehost::SweepOptions w;
+  std::vector<std::string> sweepArgs, merge;
+  std::string sweepLimit = "10", sweepJobs, sweepShard;
+  bool sweepHelp = false;
+  CLI::App* sweep = app.add_subcommand("sweep");
+  sweep->set_help_flag();
+  sweep->add_flag("--help,-h", sweepHelp);
+  sweep->add_option("MODULE SCENARIO", sweepArgs);
+  sweep->add_option("--vary", w.vary)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  CLI::Option* sweepJobsOption = sweep->add_option("--jobs,-j", sweepJobs);
+  sweep->add_option("--call-limit", sweepLimit);
+  sweep->add_option("--csv", w.csvPath);
+  sweep->add_option("--picture", w.picturePath);
+  CLI::Option* sweepShardOption = sweep->add_option("--shard", sweepShard);
+  CLI::Option* mergeOption = sweep->add_option("--merge", merge);
   // `gamehost help [COMMAND]`, read before the parser, which would take "run" for the command.
   const bool helpCommand = argc > 1 && std::string(argv[1]) == "help";
   if (helpCommand) {
     const std::string topic = argc > 2 ? argv[2] : "";
-    if (argc > 3 || (topic != "" && topic != "run" && topic != "test")) {
-      std::fprintf(stderr, "gamehost: help: say run, test or nothing (see gamehost help)\n");
+    if (argc > 3 || (topic != "" && topic != "run" && topic != "test" && topic != "sweep")) {
+      std::fprintf(stderr, "gamehost: help: say run, test, sweep or nothing (see gamehost help)\n");
       return gamehost::ExitBadInput;
     }
     topHelp = topic.empty();
     runHelp = topic == "run";
     testHelp = topic == "test";
+    sweepHelp = topic == "sweep";
   }
 
   try {
@@ -260,12 +307,15 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // A usage error is bad input like any other: one line, exit code 1, and the help to read.
     const std::string command = argc > 1 ? argv[1] : "";
-    const CLI::App* sub = command == "run" ? run : command == "test" ? test : nullptr;
+    const CLI::App* sub = command == "run"     ? run
+                          : command == "test"  ? test
+                          : command == "sweep" ? sweep
+                                               : nullptr;
     const std::string unknown = sub ? UnknownOption(*sub, command, argc, argv, 2) : "";
     std::string meant;  // a command mistyped: two letters off at most ("rnu")
     std::size_t nearest = 3;
     if (!sub && !command.empty() && command[0] != '-')
-      for (const char* name : {"run", "test", "help"})
+      for (const char* name : {"run", "test", "sweep", "help"})
         if (const std::size_t d = Distance(command, name); d < nearest) {
           meant = name;
           nearest = d;
@@ -284,6 +334,10 @@ int main(int argc, char** argv) {
   }
   if (version) {
     std::printf("%s\n", gamehost::Version);
+    return gamehost::ExitOk;
+  }
+  if (sweepHelp) {
+    std::fputs(SweepHelp, stdout);
     return gamehost::ExitOk;
   }
   if (runHelp || testHelp || topHelp) {
@@ -375,6 +429,40 @@ int main(int argc, char** argv) {
     }
     return gamehost::RunSuite(t, stdout, stderr);
   }
-  std::fprintf(stderr, "gamehost: say what to do: run, test or help (see gamehost --help)\n");
+  if (sweep->parsed()) {
+    if (mergeOption->count() > 0) {
+      if (!sweepArgs.empty() || !w.vary.empty() || !w.csvPath.empty() ||
+          sweepShardOption->count() > 0) {
+        std::fprintf(stderr,
+                     "gamehost: sweep --merge takes CSV files and --picture only (see "
+                     "gamehost sweep --help)\n");
+        return gamehost::ExitBadInput;
+      }
+      return gamehost::MergeSweep(merge, w.picturePath, stdout, stderr);
+    }
+    if (sweepArgs.size() != 2) {
+      std::fprintf(stderr,
+                   "gamehost: sweep: MODULE and SCENARIO are required (see gamehost "
+                   "sweep --help)\n");
+      return gamehost::ExitBadInput;
+    }
+    w.modulePath = sweepArgs[0];
+    w.scenarioPath = sweepArgs[1];
+    if (!Number("--call-limit", sweepLimit, 0, 86400, v)) return gamehost::ExitBadInput;
+    w.callLimit = static_cast<int>(v);
+    if (sweepJobsOption->count() > 0) {
+      if (!Number("--jobs", sweepJobs, 1, 1024, v)) return gamehost::ExitBadInput;
+      w.jobs = static_cast<int>(v);
+    }
+    std::string error;
+    if (sweepShardOption->count() > 0 &&
+        !gamehost::ParseShard(sweepShard, w.share, w.shares, error)) {
+      std::fprintf(stderr, "gamehost: --shard: %s (see gamehost sweep --help)\n", error.c_str());
+      return gamehost::ExitBadInput;
+    }
+    return gamehost::RunSweep(w, stdout, stderr);
+  }
+  std::fprintf(stderr,
+               "gamehost: say what to do: run, test, sweep or help (see gamehost --help)\n");
   return gamehost::ExitBadInput;
 }

@@ -697,4 +697,24 @@ std::string PictureSvg(const Course& course) {
   return Drawing(course).Svg();
 }
 
+std::string SvgEscaped(const std::string& text) {
+  return Escape(text);
+}
+
+std::string SvgNumber(double v) {
+  return Num(v);
+}
+
+const char* SeriesColour(std::size_t i) {
+  return NationColours[i % std::size(NationColours)];
+}
+
+const char* SeriesDash(std::size_t i) {
+  return NationDashes[i % std::size(NationDashes)];
+}
+
+const char* PictureFont() {
+  return Font;
+}
+
 }  // namespace gamehost

@@ -18,4 +18,11 @@ constexpr int PictureWidth = 1000;  // pixels; the height follows from what is d
 
 std::string PictureSvg(const Course& course);
 
+// The picture's look, for the host's other drawings (a sweep's) to share.
+std::string SvgEscaped(const std::string& text);  // as XML character data, always well formed
+std::string SvgNumber(double v);                  // to a tenth, the same digits on every build
+const char* SeriesColour(std::size_t i);          // the nations' colours, in their order
+const char* SeriesDash(std::size_t i);            // their dashes ("" for a solid line)
+const char* PictureFont();
+
 }  // namespace gamehost

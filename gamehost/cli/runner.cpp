@@ -306,8 +306,11 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
                Quoted(scenario.name.empty() ? scenario.source : scenario.name).c_str());
   std::fputs(held.c_str(), out);
   holding = false;
-  std::fprintf(out, "  local nation %d, difficulty %d; plays tick %lld to tick %lld at most\n",
-               scenario.world.localNation(), scenario.world.difficulty(),
+  // Seed 1 is the runtime's own start, and every report before the seed existed.
+  const std::string seed =
+      scenario.seed == 1 ? std::string() : ", seed " + std::to_string(scenario.seed);
+  std::fprintf(out, "  local nation %d, difficulty %d%s; plays tick %lld to tick %lld at most\n",
+               scenario.world.localNation(), scenario.world.difficulty(), seed.c_str(),
                static_cast<long long>(first), static_cast<long long>(limit));
   if (!o.loadPath.empty())
     std::fprintf(out, "  going on from the game saved after tick %lld, game time %d\n",

@@ -34,6 +34,10 @@ void Field(std::string& line, long long v) {
 
 }  // namespace
 
+void AppendCsvField(std::string& line, const std::string& text) {
+  Field(line, text);
+}
+
 std::string TimelineCsv(const Course& c) {
   // Nations in number order, whatever the order they were first seen in.
   std::vector<std::size_t> order(c.nations.size());

@@ -16,4 +16,8 @@ namespace gamehost {
 
 std::string TimelineCsv(const Course& course);
 
+// Appends text to a CSV line as one field: after a comma unless the line is empty, and quoted
+// (its quotes doubled) when it holds a comma, a quote or a line break.
+void AppendCsvField(std::string& line, const std::string& text);
+
 }  // namespace gamehost

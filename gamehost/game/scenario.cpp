@@ -160,10 +160,11 @@ void ReadRuleFields(const toml::table& t, bool inWorld, World& w, const std::str
 
 void ReadWorld(const toml::table& t, Scenario& s) {
   const std::string ctx = "[world]";
-  CheckKeys(t, RuleKeys(true, {"local_nation", "difficulty", "triggers"}), ctx);
+  CheckKeys(t, RuleKeys(true, {"local_nation", "difficulty", "seed", "triggers"}), ctx);
   World& w = s.world;
   w.SetLocalNation(Int32(t, "local_nation", 0, 0, 255, ctx));
   w.SetDifficulty(Int32(t, "difficulty", 0, 0, 100, ctx));
+  s.seed = static_cast<std::uint32_t>(Integer(t, "seed", 1, 0, UINT32_MAX, ctx));
   ReadRuleFields(t, true, w, ctx);
   if (const toml::node* node = t.get("triggers")) {
     const toml::array* array = node->as_array();

@@ -28,6 +28,7 @@ struct Scenario {
   std::string name;
   std::string source;                   // file name, for messages
   std::int64_t ticks = 50000;           // the scenario's time runs out after this many ticks
+  std::uint32_t seed = 1;               // srand(seed) before the module loads; 1: the runtime's own
   World world;                          // as the game starts
   std::vector<TimelineEvent> timeline;  // in tick order
   std::int64_t units = 0;               // placed by the map and by add events, in all

@@ -27,7 +27,7 @@ bool Session::Start(const std::string& modulePath, const Scenario& s, std::strin
   nextEvent_ = 0;
   stopped_ = false;
   SetActiveHost(&host);
-  std::srand(1);  // a new game draws the runtime's sequence from its start
+  std::srand(s.seed);  // a new game draws the runtime's sequence from its start
   EnterModule(&host, moduleName.c_str(), "OnInit");
   if (duties) duties->Before();
   const bool loaded = module.Load(modulePath);
