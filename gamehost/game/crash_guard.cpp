@@ -332,17 +332,24 @@ void OnAbort(int) {
   std::raise(SIGABRT);
 }
 
+HANDLE g_watchdog = nullptr;
+
 // The module ended the process with _exit() or ExitProcess(), which run no exit handler: the
 // host's DLL (game/process_end_win32.c) calls this from the loader's detach, every other thread
-// ended and the host's data intact. Why it ended is known; the status it gave is not.
+// ended and the host's data intact. The status the module gave is the one the watchdog was
+// ended with; without a watchdog it is not known.
 void OnProcessEnd() {
   if (!g_installed || !guardState.inside.load(std::memory_order_relaxed) || guardState.reported)
     return;
-  char who[400], where[200], headline[1024];
+  char who[400], where[200], status[48] = "", headline[1024];
   Who(who, sizeof who);
   Where(where, sizeof where, "in", OpenHostCall());
+  DWORD code = STILL_ACTIVE;
+  if (g_watchdog && GetExitCodeThread(g_watchdog, &code) && code != STILL_ACTIVE)
+    std::snprintf(status, sizeof status, ", with status %lu", static_cast<unsigned long>(code));
   std::snprintf(headline, sizeof headline,
-                "gamehost: %s ended the process %s: it called _exit() or the like\n", who, where);
+                "gamehost: %s ended the process %s: it called _exit() or the like%s\n", who, where,
+                status);
   ReportAndExit(headline, ExitCrash);
 }
 
@@ -370,7 +377,6 @@ void (*g_previousAbort)(int) = nullptr;
 HANDLE g_mainThread = nullptr;
 HANDLE g_stop = nullptr;
 HANDLE g_started = nullptr;
-HANDLE g_watchdog = nullptr;
 
 // Stops the main thread where module code runs, not inside a host call, whose locks the report
 // may need; a host call that never returns is stopped where it is after a while.

@@ -19,7 +19,7 @@ set(expected
   "^result +scenario +what happened\n"
   "CRASH +[^\n]*ends.toml *\n"
   " +gamehost: module misbehaving ended the process in ProcessScenary at tick 151, game time 150: "
-  "it called _exit\\(\\) or the like\n"
+  "it called _exit\\(\\) or the like, with status 0\n"
   "0 passed, 0 failed, 1 crashed, 0 hung, 0 errors\n$")
 string(JOIN "" expected ${expected})
 if(NOT result EQUAL 5 OR NOT out MATCHES "${expected}")

@@ -1,5 +1,5 @@
 // A test module that ends the Windows process in ways that run no exit handler, at game time 150
-// of a tick, chosen by the scenario's triggers: 231 ExitProcess(3), and 232 _exit(0) when it
+// of a tick, chosen by the scenario's triggers: 231 ExitProcess(3), and 232 _exit(4) when it
 // runs in a game loaded from a save (it counts its own ticks, unsaved), as the copy that
 // --check-saves loads.
 #include <stdint.h>
@@ -25,5 +25,5 @@ extern "C" void HOSTCALL ProcessScenary(void) {
   ++TicksSeen;
   if (time == 150 && Trigg(231)) ExitProcess(3);
   // A game loaded from a save has seen fewer ticks than its time says.
-  if (TicksSeen + 5 < time && Trigg(232)) _exit(0);
+  if (TicksSeen + 5 < time && Trigg(232)) _exit(4);
 }
