@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "boundary/host.h"
@@ -331,12 +332,51 @@ void OnAbort(int) {
   std::raise(SIGABRT);
 }
 
+HANDLE g_watchdog = nullptr;
+
+// The module ended the process with _exit() or ExitProcess(), which run no exit handler: the
+// host's DLL (game/process_end_win32.c) calls this from the loader's detach, every other thread
+// ended and the host's data intact. The status the module gave is the one the watchdog was
+// ended with; without a watchdog it is not known.
+void OnProcessEnd() {
+  if (!g_installed || !guardState.inside.load(std::memory_order_relaxed) || guardState.reported)
+    return;
+  char who[400], where[200], status[48] = "", headline[1024];
+  Who(who, sizeof who);
+  Where(where, sizeof where, "in", OpenHostCall());
+  DWORD code = STILL_ACTIVE;
+  if (g_watchdog && GetExitCodeThread(g_watchdog, &code) && code != STILL_ACTIVE)
+    std::snprintf(status, sizeof status, ", with status %lu", static_cast<unsigned long>(code));
+  std::snprintf(headline, sizeof headline,
+                "gamehost: %s ended the process %s: it called _exit() or the like%s\n", who, where,
+                status);
+  ReportAndExit(headline, ExitCrash);
+}
+
+using ProcessEndHook = void (*)(void (*)());
+
+// The hook of gamehost_watch.dll, loaded from the executable's folder before any module, so
+// that the loader tells it after the module; null without the DLL.
+ProcessEndHook LoadProcessEndHook() {
+  static const ProcessEndHook hook = []() -> ProcessEndHook {
+    wchar_t path[MAX_PATH + 32];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    while (n > 0 && path[n - 1] != L'\\' && path[n - 1] != L'/') --n;
+    std::wcscpy(path + n, L"gamehost_watch.dll");
+    HMODULE dll = LoadLibraryW(path);
+    if (!dll) return nullptr;
+    return reinterpret_cast<ProcessEndHook>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "GamehostOnProcessEnd")));
+  }();
+  return hook;
+}
+
 PVOID g_vectored = nullptr;
 void (*g_previousAbort)(int) = nullptr;
 HANDLE g_mainThread = nullptr;
 HANDLE g_stop = nullptr;
 HANDLE g_started = nullptr;
-HANDLE g_watchdog = nullptr;
 
 // Stops the main thread where module code runs, not inside a host call, whose locks the report
 // may need; a host call that never returns is stopped where it is after a while.
@@ -396,6 +436,7 @@ void Install() {
   g_mainThreadId = GetCurrentThreadId();
   g_vectored = AddVectoredExceptionHandler(1, OnException);
   g_previousAbort = std::signal(SIGABRT, OnAbort);
+  if (const ProcessEndHook hook = LoadProcessEndHook()) hook(OnProcessEnd);
   if (g_limit > 0) {
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_mainThread, 0,
                     FALSE, DUPLICATE_SAME_ACCESS);
@@ -420,6 +461,7 @@ void Uninstall() {
     g_watchdog = g_stop = g_mainThread = nullptr;
   }
   g_watchdogThreadId = 0;
+  if (const ProcessEndHook hook = LoadProcessEndHook()) hook(nullptr);
   if (g_vectored) RemoveVectoredExceptionHandler(g_vectored);
   g_vectored = nullptr;
   std::signal(SIGABRT, g_previousAbort ? g_previousAbort : SIG_DFL);

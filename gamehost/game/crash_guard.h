@@ -7,7 +7,9 @@
 // and a watchdog thread write the report. On Linux the game also runs in a process of its own
 // (game/game_process.h), watched by one the module cannot reach: whatever stops the game's
 // process without a report (_exit, a handler the module took away, every signal blocked) is
-// reported from there, with what the guard had shared with it.
+// reported from there, with what the guard had shared with it. On Windows, _exit and
+// ExitProcess are reported from the loader's notice of the process's end to the host's own DLL,
+// gamehost_watch.dll (game/process_end_win32.c); TerminateProcess is not.
 #pragma once
 
 #include <cstdint>
