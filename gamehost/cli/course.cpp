@@ -247,15 +247,30 @@ void CourseRecorder::TakeSample(bool pinned) {
   s.time = w.time();
   s.pinned = pinned;
   const std::size_t nations = course_.nations.size();
+  const std::size_t zoneCount = w.zones().size();
   s.armies.resize(nations);
-  s.inZones.assign(w.zones().size() * nations, 0);
+  s.inZones.assign(zoneCount * nations, 0);
+  // The world's own counts when it keeps them (a module asked for them this tick): they spare
+  // testing every unit against every zone.
+  bool counted = true;
+  for (std::size_t z = 0; counted && z < zoneCount; ++z)
+    for (std::size_t k = 0; counted && k < nations; ++k) {
+      const std::optional<std::int32_t> c =
+          w.KnownCountInZone(static_cast<int>(z), course_.nations[k]);
+      if (c)
+        s.inZones[z * nations + k] = *c;
+      else
+        counted = false;
+    }
+  if (!counted) std::fill(s.inZones.begin(), s.inZones.end(), 0);
   struct Span {
     std::int64_t from, to;
   };
-  const std::size_t zoneCount = w.zones().size();
   std::vector<Span> spans;
-  for (const Zone& z : w.zones())
-    spans.push_back({std::int64_t{z.x} - z.radius, std::int64_t{z.x} + z.radius});
+  if (!counted)
+    for (const Zone& z : w.zones())
+      spans.push_back({std::int64_t{z.x} - z.radius, std::int64_t{z.x} + z.radius});
+  const std::size_t tested = counted ? 0 : zoneCount;
   std::int32_t lastNation = 0;
   std::size_t n = nations;  // the index of lastNation; none yet
   const bool places = !options_.viewerPath.empty();
@@ -275,7 +290,7 @@ void CourseRecorder::TakeSample(bool pinned) {
     const std::int64_t ux = u.x;
     const Span* span = spans.data();
     std::int32_t* counts = s.inZones.data() + n;
-    for (std::size_t z = 0; z < zoneCount; ++z)
+    for (std::size_t z = 0; z < tested; ++z)
       if (ux >= span[z].from && ux <= span[z].to &&
           InCircle(u, w.zones()[z].x, w.zones()[z].y, w.zones()[z].radius))
         ++counts[z * nations];
