@@ -159,6 +159,7 @@ class CourseRecorder {
   std::size_t regular_ = 0;          // samples not pinned
   std::vector<std::int64_t> mapAt_;  // sorted, those still to take
   std::vector<std::int64_t> early_;  // asked for before the start of a loaded game
+  std::vector<Point> places_;        // room for a group's members' places
 };
 
 }  // namespace gamehost
