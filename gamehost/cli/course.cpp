@@ -167,6 +167,7 @@ CourseRecorder::CourseRecorder(const CourseOptions& options, const Session& sess
     course_.events.push_back(session.host.events[i]);
   seenEvents_ = session.host.events.size();
   TakeSample(true);
+  due_ = (w.tick() / every_ + 1) * every_;
   TakeMap("start");
   while (!mapAt_.empty() && mapAt_.front() < w.tick()) {
     early_.push_back(mapAt_.front());
@@ -190,12 +191,13 @@ void CourseRecorder::AfterTick() {
       outcomeNow = true;
     }
   }
-  if (w.tick() % every_ == 0) {
+  if (w.tick() >= due_ && w.tick() % every_ == 0) {
     TakeSample(false);
     // A thinning may have dropped it at once.
     if (!options_.viewerPath.empty() && course_.samples.back().tick == w.tick())
       course_.samples.back().callNanos = session_.lastCallNanos;
   }
+  if (w.tick() >= due_) due_ = (w.tick() / every_ + 1) * every_;
   if (outcomeNow) TakeMap(OutcomeWord(course_.events[*course_.outcome]));
   if (!mapAt_.empty() && mapAt_.front() == w.tick()) {
     mapAt_.erase(mapAt_.begin());

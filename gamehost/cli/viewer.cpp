@@ -67,8 +67,8 @@ void AppendJsonString(std::string& out, std::string_view s) {
   out += '"';
 }
 
-// v in decimal at at, which has room for 20 characters; the end. Most numbers of a page are
-// small differences, written without a division.
+// v in decimal at at, which has room for 20 characters; the end. Nearly all numbers of a page
+// are differences of a single digit.
 char* Decimal(char* at, std::int64_t v) {
   if (v >= 0 && v < 10) {
     *at = static_cast<char>('0' + v);
