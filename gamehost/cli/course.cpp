@@ -251,6 +251,17 @@ int CourseRecorder::NationIndex(std::int32_t nation) {
 void CourseRecorder::TakeSample(bool pinned) {
   const World& w = session_.host.world;
   CourseSample s;
+  if (!spare_.empty()) {  // one a thinning dropped, its lists emptied but keeping their room
+    s = std::move(spare_.back());
+    spare_.pop_back();
+    s.armies.clear();
+    s.groups.clear();
+    s.inZones.clear();
+    s.triggers.clear();
+    s.units.clear();
+    s.groupPlaces.clear();
+    s.callNanos = -1;
+  }
   s.tick = w.tick();
   s.time = w.time();
   s.pinned = pinned;
@@ -339,10 +350,16 @@ void CourseRecorder::TakeSample(bool pinned) {
 void CourseRecorder::Thin() {
   every_ = NextInterval(every_);
   std::vector<CourseSample>& samples = course_.samples;
-  samples.erase(
-      std::remove_if(samples.begin(), samples.end(),
-                     [this](const CourseSample& s) { return !s.pinned && s.tick % every_ != 0; }),
-      samples.end());
+  // Those kept move to the front in their order; the others are kept for the samples to come,
+  // which spares freeing their lists and making them anew.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    if (samples[i].pinned || samples[i].tick % every_ == 0) {
+      if (kept != i) std::swap(samples[kept], samples[i]);
+      ++kept;
+    }
+  for (std::size_t i = kept; i < samples.size(); ++i) spare_.push_back(std::move(samples[i]));
+  samples.resize(kept);
   regular_ = 0;
   for (const CourseSample& s : samples) regular_ += !s.pinned;
 }

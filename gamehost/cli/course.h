@@ -163,6 +163,7 @@ class CourseRecorder {
   std::vector<std::int64_t> mapAt_;  // sorted, those still to take
   std::vector<std::int64_t> early_;  // asked for before the start of a loaded game
   std::vector<Point> places_;        // room for a group's members' places
+  std::vector<CourseSample> spare_;  // dropped by a thinning, to be taken again
 };
 
 }  // namespace gamehost
