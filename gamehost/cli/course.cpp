@@ -92,27 +92,33 @@ void SetResult(Course& c, const Host& host, const std::string& result) {
   }
 }
 
-// The member of a map group nearest the middle of its units, or null for an empty group: the
-// middle of a spread group may be empty ground.
-const Unit* LabelUnit(const World& w, const Group& g) {
-  if (g.units.empty()) return nullptr;
+// Where a map group's label goes: the member nearest the middle of its units (the first of
+// those as near), or nothing for an empty group: the middle of a spread group may be empty
+// ground. places is room for the members' places, kept from call to call.
+std::optional<Point> LabelPlace(const World& w, const Group& g, std::vector<Point>& places) {
+  if (g.units.empty()) return std::nullopt;
+  // The members' places side by side, so that the second pass does not look them up again.
+  places.resize(g.units.size());
+  const Unit* units = w.units().data();
   std::int64_t sx = 0, sy = 0;
-  for (UnitId id : g.units) {
-    sx += w.units()[id - 1].x;
-    sy += w.units()[id - 1].y;
+  for (std::size_t i = 0; i < g.units.size(); ++i) {
+    const Unit& u = units[g.units[i] - 1];
+    places[i] = {u.x, u.y};
+    sx += u.x;
+    sy += u.y;
   }
   const std::int64_t n = static_cast<std::int64_t>(g.units.size());
-  const Unit* nearest = nullptr;
+  const std::int64_t mx = sx / n, my = sy / n;
+  std::size_t nearest = 0;
   std::int64_t best = 0;
-  for (UnitId id : g.units) {
-    const Unit& u = w.units()[id - 1];
-    const std::int64_t dx = u.x - sx / n, dy = u.y - sy / n, d = dx * dx + dy * dy;
-    if (!nearest || d < best) {
-      nearest = &u;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const std::int64_t dx = places[i].x - mx, dy = places[i].y - my, d = dx * dx + dy * dy;
+    if (i == 0 || d < best) {
+      nearest = i;
       best = d;
     }
   }
-  return nearest;
+  return places[nearest];
 }
 
 // As the transcript is written: never through a link, nor over anything but a file.
@@ -161,6 +167,7 @@ CourseRecorder::CourseRecorder(const CourseOptions& options, const Session& sess
     course_.events.push_back(session.host.events[i]);
   seenEvents_ = session.host.events.size();
   TakeSample(true);
+  due_ = (w.tick() / every_ + 1) * every_;
   TakeMap("start");
   while (!mapAt_.empty() && mapAt_.front() < w.tick()) {
     early_.push_back(mapAt_.front());
@@ -184,12 +191,13 @@ void CourseRecorder::AfterTick() {
       outcomeNow = true;
     }
   }
-  if (w.tick() % every_ == 0) {
+  if (w.tick() >= due_ && w.tick() % every_ == 0) {
     TakeSample(false);
     // A thinning may have dropped it at once.
     if (!options_.viewerPath.empty() && course_.samples.back().tick == w.tick())
       course_.samples.back().callNanos = session_.lastCallNanos;
   }
+  if (w.tick() >= due_) due_ = (w.tick() / every_ + 1) * every_;
   if (outcomeNow) TakeMap(OutcomeWord(course_.events[*course_.outcome]));
   if (!mapAt_.empty() && mapAt_.front() == w.tick()) {
     mapAt_.erase(mapAt_.begin());
@@ -243,19 +251,45 @@ int CourseRecorder::NationIndex(std::int32_t nation) {
 void CourseRecorder::TakeSample(bool pinned) {
   const World& w = session_.host.world;
   CourseSample s;
+  if (!spare_.empty()) {  // one a thinning dropped, its lists emptied but keeping their room
+    s = std::move(spare_.back());
+    spare_.pop_back();
+    s.armies.clear();
+    s.groups.clear();
+    s.inZones.clear();
+    s.triggers.clear();
+    s.units.clear();
+    s.groupPlaces.clear();
+    s.callNanos = -1;
+  }
   s.tick = w.tick();
   s.time = w.time();
   s.pinned = pinned;
   const std::size_t nations = course_.nations.size();
+  const std::size_t zoneCount = w.zones().size();
   s.armies.resize(nations);
-  s.inZones.assign(w.zones().size() * nations, 0);
+  s.inZones.assign(zoneCount * nations, 0);
+  // The world's own counts when it keeps them (a module asked for them this tick): they spare
+  // testing every unit against every zone.
+  bool counted = true;
+  for (std::size_t z = 0; counted && z < zoneCount; ++z)
+    for (std::size_t k = 0; counted && k < nations; ++k) {
+      const std::optional<std::int32_t> c =
+          w.KnownCountInZone(static_cast<int>(z), course_.nations[k]);
+      if (c)
+        s.inZones[z * nations + k] = *c;
+      else
+        counted = false;
+    }
+  if (!counted) std::fill(s.inZones.begin(), s.inZones.end(), 0);
   struct Span {
     std::int64_t from, to;
   };
-  const std::size_t zoneCount = w.zones().size();
   std::vector<Span> spans;
-  for (const Zone& z : w.zones())
-    spans.push_back({std::int64_t{z.x} - z.radius, std::int64_t{z.x} + z.radius});
+  if (!counted)
+    for (const Zone& z : w.zones())
+      spans.push_back({std::int64_t{z.x} - z.radius, std::int64_t{z.x} + z.radius});
+  const std::size_t tested = counted ? 0 : zoneCount;
   std::int32_t lastNation = 0;
   std::size_t n = nations;  // the index of lastNation; none yet
   const bool places = !options_.viewerPath.empty();
@@ -269,26 +303,43 @@ void CourseRecorder::TakeSample(bool pinned) {
     }
     ++s.armies[n].units;
     s.armies[n].strength += u.strength;
-    if (places && !u.inside) s.units.push_back({u.id, u.x, u.y, static_cast<int>(n), u.building});
+    if (places && !u.inside) {
+      // Field by field: a whole record built aside and copied in stalls on its bool.
+      CourseSample::MapUnit& m = s.units.emplace_back();
+      m.id = u.id;
+      m.x = u.x;
+      m.y = u.y;
+      m.nation = static_cast<int>(n);
+      m.building = u.building;
+    }
     // Most units are far from most zones: a cheap test first, then the world's rule. Loaded
     // once, as the counts written in the loop might alias them.
     const std::int64_t ux = u.x;
     const Span* span = spans.data();
     std::int32_t* counts = s.inZones.data() + n;
-    for (std::size_t z = 0; z < zoneCount; ++z)
+    for (std::size_t z = 0; z < tested; ++z)
       if (ux >= span[z].from && ux <= span[z].to &&
           InCircle(u, w.zones()[z].x, w.zones()[z].y, w.zones()[z].radius))
         ++counts[z * nations];
   }
+  s.groups.reserve(course_.groups.size());
   for (const Group& g : w.groups())
     if (!g.dynamic) s.groups.push_back(w.GroupCount(static_cast<int>(&g - w.groups().data())));
-  for (std::size_t t = 0; t < w.triggers().size(); ++t)
-    if (w.triggers()[t]) s.triggers.push_back(static_cast<std::uint8_t>(t));
+  // Eight triggers at a time: most are not set.
+  const std::array<std::uint8_t, 256>& triggers = w.triggers();
+  for (std::size_t t = 0; t < triggers.size(); t += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, triggers.data() + t, sizeof eight);
+    if (eight == 0) continue;
+    for (std::size_t k = t; k < t + 8; ++k)
+      if (triggers[k]) s.triggers.push_back(static_cast<std::uint8_t>(k));
+  }
   if (places) {
+    s.groupPlaces.reserve(course_.groups.size());
     for (const Group& g : w.groups()) {
       if (g.dynamic) continue;
-      const Unit* u = LabelUnit(w, g);
-      s.groupPlaces.push_back({u ? u->x : 0, u ? u->y : 0, u != nullptr});
+      const std::optional<Point> p = LabelPlace(w, g, places_);
+      s.groupPlaces.push_back({p ? p->x : 0, p ? p->y : 0, p.has_value()});
     }
   }
   regular_ += !s.pinned;
@@ -299,10 +350,16 @@ void CourseRecorder::TakeSample(bool pinned) {
 void CourseRecorder::Thin() {
   every_ = NextInterval(every_);
   std::vector<CourseSample>& samples = course_.samples;
-  samples.erase(
-      std::remove_if(samples.begin(), samples.end(),
-                     [this](const CourseSample& s) { return !s.pinned && s.tick % every_ != 0; }),
-      samples.end());
+  // Those kept move to the front in their order; the others are kept for the samples to come,
+  // which spares freeing their lists and making them anew.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    if (samples[i].pinned || samples[i].tick % every_ == 0) {
+      if (kept != i) std::swap(samples[kept], samples[i]);
+      ++kept;
+    }
+  for (std::size_t i = kept; i < samples.size(); ++i) spare_.push_back(std::move(samples[i]));
+  samples.resize(kept);
   regular_ = 0;
   for (const CourseSample& s : samples) regular_ += !s.pinned;
 }
@@ -316,8 +373,8 @@ void CourseRecorder::TakeMap(const std::string& caption) {
   for (const Unit& u : w.units())
     if (u.alive && !u.inside) m.dots.push_back({u.x, u.y, NationIndex(u.nation), u.building});
   for (const Group& g : w.groups())
-    if (const Unit* u = g.dynamic ? nullptr : LabelUnit(w, g))
-      m.groups.push_back({g.name, u->x, u->y});
+    if (const std::optional<Point> p = g.dynamic ? std::nullopt : LabelPlace(w, g, places_))
+      m.groups.push_back({g.name, p->x, p->y});
   course_.maps.push_back(std::move(m));
 }
 

@@ -133,7 +133,7 @@ class CourseRecorder {
   // Whether the module's call in tick is to be timed for the viewer: only where it is sampled,
   // so that a run pays for a few hundred clock readings, not two for every tick.
   bool TimesCallOf(std::int64_t tick) const {
-    return !options_.viewerPath.empty() && tick % every_ == 0;
+    return !options_.viewerPath.empty() && tick >= due_ && tick % every_ == 0;
   }
   // After every tick played.
   void AfterTick();
@@ -156,9 +156,14 @@ class CourseRecorder {
   Course course_;
   std::size_t seenEvents_ = 0;  // of the host's events
   std::int64_t every_ = 1;
+  // The first multiple of every_ after the ticks seen: none before it is one, which spares a
+  // division at every tick.
+  std::int64_t due_ = 0;
   std::size_t regular_ = 0;          // samples not pinned
   std::vector<std::int64_t> mapAt_;  // sorted, those still to take
   std::vector<std::int64_t> early_;  // asked for before the start of a loaded game
+  std::vector<Point> places_;        // room for a group's members' places
+  std::vector<CourseSample> spare_;  // dropped by a thinning, to be taken again
 };
 
 }  // namespace gamehost

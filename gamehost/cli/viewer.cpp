@@ -67,6 +67,21 @@ void AppendJsonString(std::string& out, std::string_view s) {
   out += '"';
 }
 
+// v in decimal at at, which has room for 20 characters; the end. Nearly all numbers of a page
+// are differences of a single digit.
+inline char* Decimal(char* at, std::int64_t v) {
+  if (v >= 0 && v < 10) {
+    *at = static_cast<char>('0' + v);
+    return at + 1;
+  }
+  if (v < 0 && v > -10) {
+    at[0] = '-';
+    at[1] = static_cast<char>('0' - v);
+    return at + 2;
+  }
+  return std::to_chars(at, at + 20, v).ptr;
+}
+
 // Numbers, strings and arrays of them, written as JSON at the end of out.
 class Json {
  public:
@@ -86,8 +101,7 @@ class Json {
   Json& Num(std::int64_t v) {
     Comma();
     char digits[24];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
-    out_.append(digits, static_cast<std::size_t>(r.ptr - digits));
+    out_.append(digits, static_cast<std::size_t>(Decimal(digits, v) - digits));
     return *this;
   }
   Json& Str(std::string_view s) {
@@ -118,7 +132,7 @@ class Json {
         at = buffer;
       }
       if (i > 0) *at++ = ',';
-      at = std::to_chars(at, buffer + sizeof buffer, static_cast<std::int64_t>(value(i))).ptr;
+      at = Decimal(at, static_cast<std::int64_t>(value(i)));
     }
     out_.append(buffer, static_cast<std::size_t>(at - buffer));
     return Close(']');
@@ -136,8 +150,10 @@ class Json {
 // The units on the map at one sample, compactly: ids as differences from the one before,
 // nations as runs (nation, count), places as the way each unit went since the sample before
 // (from 0,0 for a unit not on the map then), and the positions in the list of the buildings.
-// Units are in the order of their ids in both samples.
-void WriteFrame(Json& j, const CourseSample& s, const CourseSample* before) {
+// Units are in the order of their ids in both samples. ways is room for the ways, kept from
+// frame to frame.
+void WriteFrame(Json& j, const CourseSample& s, const CourseSample* before,
+                std::vector<std::pair<std::int64_t, std::int64_t>>& ways) {
   const std::vector<CourseSample::MapUnit>& units = s.units;
   j.Open('{').Key("id").Numbers(units.size(), [&units](std::size_t i) {
     return units[i].id - (i > 0 ? units[i - 1].id : 0);
@@ -149,20 +165,18 @@ void WriteFrame(Json& j, const CourseSample& s, const CourseSample* before) {
     j.Num(s.units[i].nation).Num(static_cast<std::int64_t>(k - i));
     i = k;
   }
-  // The place of each unit in the sample before, or 0,0.
-  std::vector<std::pair<std::int32_t, std::int32_t>> from(s.units.size());
-  if (before) {
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < s.units.size(); ++i) {
-      while (k < before->units.size() && before->units[k].id < s.units[i].id) ++k;
-      if (k < before->units.size() && before->units[k].id == s.units[i].id)
-        from[i] = {before->units[k].x, before->units[k].y};
-    }
+  // The way of each unit since the sample before, or its place.
+  ways.resize(units.size());
+  const std::vector<CourseSample::MapUnit> none;
+  const std::vector<CourseSample::MapUnit>& earlier = before ? before->units : none;
+  for (std::size_t i = 0, k = 0; i < units.size(); ++i) {
+    while (k < earlier.size() && earlier[k].id < units[i].id) ++k;
+    const bool was = k < earlier.size() && earlier[k].id == units[i].id;
+    ways[i] = {std::int64_t{units[i].x} - (was ? earlier[k].x : 0),
+               std::int64_t{units[i].y} - (was ? earlier[k].y : 0)};
   }
-  j.Close(']').Key("x").Numbers(
-      units.size(), [&](std::size_t i) { return std::int64_t{units[i].x} - from[i].first; });
-  j.Key("y").Numbers(units.size(),
-                     [&](std::size_t i) { return std::int64_t{units[i].y} - from[i].second; });
+  j.Close(']').Key("x").Numbers(units.size(), [&](std::size_t i) { return ways[i].first; });
+  j.Key("y").Numbers(units.size(), [&](std::size_t i) { return ways[i].second; });
   j.Key("b").Open('[');
   for (std::size_t i = 0; i < s.units.size(); ++i)
     if (s.units[i].building) j.Num(static_cast<std::int64_t>(i));
@@ -223,8 +237,9 @@ void AppendRunJson(std::string& out, const Course& c) {
     j.Close(']');
   }
   j.Close(']').Key("frames").Open('[');
+  std::vector<std::pair<std::int64_t, std::int64_t>> ways;
   for (std::size_t i = 0; i < c.samples.size(); ++i)
-    WriteFrame(j, c.samples[i], i > 0 ? &c.samples[i - 1] : nullptr);
+    WriteFrame(j, c.samples[i], i > 0 ? &c.samples[i - 1] : nullptr, ways);
   j.Close(']');
 
   j.Key("events").Open('[');

@@ -248,6 +248,32 @@ TEST(World, ATeleportedUnitIsCountedWhereItStands) {
   EXPECT_EQ(w.CountInZone(1, 0), 1);
 }
 
+// An onlooker gets the zone counts only while the world keeps them, and its look keeps none.
+TEST(World, KnownZoneCountsAreThoseKeptAndKeepNothing) {
+  World w;
+  w.SetRule(&Rules::combatPeriod, 0);
+  w.AddZone(Zone{"Z", 1000, 1000, 50});
+  Unit u = Soldier(0, 1000, 1000);
+  u.speed = 60;
+  u.hasOrder = true;
+  u.orderX = 1200;
+  u.orderY = 1000;
+  w.AddUnit(u, -1);
+  w.AddUnit(Soldier(1, 990, 1000), -1);
+  w.AddUnit(Soldier(CachedNations, 1000, 990), -1);
+  EXPECT_FALSE(w.KnownCountInZone(0, 0)) << "nothing counted yet";
+  ASSERT_EQ(w.CountInZone(0, 0), 1);
+  EXPECT_EQ(w.KnownCountInZone(0, 0), 1);
+  EXPECT_EQ(w.KnownCountInZone(0, 1), 1);
+  EXPECT_FALSE(w.KnownCountInZone(0, CachedNations)) << "a nation counted by a walk";
+  EXPECT_FALSE(w.KnownCountInZone(0, AnyNation));
+  w.Step();  // asked for before it: the counts follow the step out of the zone
+  EXPECT_EQ(w.KnownCountInZone(0, 0), 0);
+  w.Step();  // nobody asked since the last step: the world let them go
+  EXPECT_FALSE(w.KnownCountInZone(0, 0));
+  EXPECT_EQ(w.CountInZone(0, 1), 1);
+}
+
 // A restored state replaces every count, walker and fighter of the world before it.
 TEST(World, ARestoredStateIsCountedAndPlayedAfresh) {
   World w;

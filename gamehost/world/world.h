@@ -283,6 +283,14 @@ class World {
   std::int32_t GroupCountOf(int group, std::int32_t nation) const;
   std::int32_t GroupCountIn(int group, const Circle& circle) const;
   std::int32_t CountInZone(int zone, std::int32_t nation) const;
+  // CountInZone's answer when the world has it at hand (counts kept since a module last asked
+  // and a nation below CachedNations), or nothing. It never counts and keeps nothing up to date,
+  // so that an onlooker leaves the world's own work as it was.
+  std::optional<std::int32_t> KnownCountInZone(int zone, std::int32_t nation) const {
+    if (!CountsFresh() || nation < 0 || nation >= CachedNations) return std::nullopt;
+    return counts_
+        .inZone[static_cast<std::size_t>(zone) * CachedNations + static_cast<std::size_t>(nation)];
+  }
   std::int32_t CountInCircle(std::int32_t x, std::int32_t y, std::int32_t radius,
                              std::int32_t nation) const;
   std::int32_t CountInCircle(const Circle& circle, std::int32_t nation) const;
