@@ -8,6 +8,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "cli/runner.h"
+
 namespace gamehost {
 
 namespace {
@@ -45,6 +47,23 @@ bool KeptInDigest(std::string_view line) {
   for (const char* call : Shown)
     if (line.find(call) != std::string_view::npos) return true;
   return false;
+}
+
+std::vector<std::string> DigestOutLines(const std::vector<std::string>& out) {
+  std::vector<std::string> lines;
+  for (const std::string& line : out) {
+    if (StartsWith(line, "saves: ")) break;
+    if (StartsWith(line, "duties: ")) continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> DigestErrLines(const std::vector<std::string>& err) {
+  std::vector<std::string> lines;
+  for (const std::string& line : err)
+    if (!IsStrictMissesNotice(line)) lines.push_back(line);
+  return lines;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -150,7 +169,7 @@ void GoldenCheck::Line(std::string_view line, std::int64_t tick) {
            kept_[k], std::string(line));
 }
 
-void GoldenCheck::Finish(const std::vector<std::string>* out, const std::vector<std::string>* err) {
+void GoldenCheck::Finish(const std::vector<std::string>& out, const std::vector<std::string>& err) {
   if (!digest_) {
     whole_.Finish();
     return;
@@ -161,12 +180,10 @@ void GoldenCheck::Finish(const std::vector<std::string>* out, const std::vector<
   if (seen_ != lines_) Differ("the count of calls", Lines(lines_), Lines(seen_));
   if (runHash_ != hash_)
     Differ("the hash of the transcript", "fnv1a64 " + Hex(hash_), "fnv1a64 " + Hex(runHash_));
-  reportChecked_ = out && err;
-  if (!reportChecked_) return;
   // The report comes first in the file, and a changed report says most: it goes before a call.
   std::string report, golden, actual;
   for (const auto& [name, mine, theirs] :
-       {std::tuple{"out", &out_, out}, std::tuple{"err", &err_, err}}) {
+       {std::tuple{"out", &out_, &out}, std::tuple{"err", &err_, &err}}) {
     for (std::size_t i = 0; i < mine->size() || i < theirs->size(); ++i) {
       const std::string a = i < mine->size() ? (*mine)[i] : "(no more lines)";
       const std::string b = i < theirs->size() ? (*theirs)[i] : "(no more lines)";
@@ -193,9 +210,7 @@ std::string GoldenCheck::Report(const std::string& module, const std::string& sc
   if (!digest_) return whole_.Report();
   if (difference_.empty())
     return "golden: the same as the digest " + path_ + " (" + Lines(seen_) + ", " +
-           std::to_string(keptSeen_) + " kept" +
-           (reportChecked_ ? ", and the report" : "; its report is checked by gamehost test") +
-           ")\n";
+           std::to_string(keptSeen_) + " kept, and the report)\n";
   std::string text = "golden: differs from the digest " + path_ + " in " + difference_ + "\n";
   text += "  golden:   " + golden_ + "\n";
   text += "  this run: " + actual_ + "\n";

@@ -136,27 +136,6 @@ std::string SignalName(int signal) {
 #endif
 }
 
-// The lines of the run's report that a golden holds: those before --check-saves' own, and not
-// the verdict on the duties, which --strict adds whatever the game did.
-std::vector<std::string> ReportLines(const std::vector<std::string>& out) {
-  std::vector<std::string> lines;
-  for (const std::string& line : out) {
-    if (StartsWith(line, "saves: ")) break;
-    if (StartsWith(line, "duties: ")) continue;
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// The lines on stderr that a golden holds: not the notice of a gamehost that can watch the
-// tick budget only, which says what the host is, not what the game did.
-std::vector<std::string> ErrorLines(const std::vector<std::string>& err) {
-  std::vector<std::string> lines;
-  for (const std::string& line : err)
-    if (!IsStrictMissesNotice(line)) lines.push_back(line);
-  return lines;
-}
-
 std::string ReadAll(const std::string& path, bool& ok) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   std::string text;
@@ -401,8 +380,8 @@ class Suite {
       Broken(row, trace + ": the transcript of the run cannot be read");
       return;
     }
-    const std::vector<std::string> out = ReportLines(SplitLines(child.out));
-    const std::vector<std::string> err = ErrorLines(SplitLines(child.err));
+    const std::vector<std::string> out = DigestOutLines(SplitLines(child.out));
+    const std::vector<std::string> err = DigestErrLines(SplitLines(child.err));
     if (o_.updateGoldens) {
       // Only a run that did what its scenario expects is worth keeping.
       if (row.exitCode == ExitExpectation) return;
@@ -436,7 +415,7 @@ class Suite {
       check.Line(line, TickOfLine(line));
       at = end + 1;
     }
-    check.Finish(&out, &err);
+    check.Finish(out, err);
     if (!check.differs()) return;
     const std::vector<std::string> report = SplitLines(check.Report(o_.modulePath, row.path));
     if (row.result == Result::Pass) {
