@@ -1,5 +1,6 @@
 #include "cli/golden.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,27 @@ std::vector<std::string> DigestErrLines(const std::vector<std::string>& err) {
   for (const std::string& line : err)
     if (!IsStrictMissesNotice(line)) lines.push_back(line);
   return lines;
+}
+
+std::uint64_t RecordedLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  if (StartsWith(line, "# ")) {
+    do {
+      unsigned long long n = 0;
+      if (std::sscanf(line.c_str(), "# transcript: %llu lines", &n) == 1) return n;
+    } while (std::getline(in, line) && StartsWith(line, "# "));
+    return 0;
+  }
+  // The first line was read whole; the last counts without its line end too.
+  std::uint64_t n = 1;
+  char block[1 << 16], last = '\n';
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    n += static_cast<std::uint64_t>(std::count(block, block + in.gcount(), '\n'));
+    last = block[in.gcount() - 1];
+  }
+  return n + (last == '\n' ? 0 : 1);
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

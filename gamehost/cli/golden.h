@@ -37,6 +37,10 @@ std::vector<std::string> DigestErrLines(const std::vector<std::string>& err);
 std::string DigestOf(const std::vector<std::string>& out, const std::vector<std::string>& err,
                      std::string_view transcript);
 
+// How many transcript lines the run that a golden records made (a digest's count, a whole
+// transcript's lines); 0 when it cannot be read. The best guess of how long a run will take.
+std::uint64_t RecordedLines(const std::string& path);
+
 // The lines of text, without their line ends ("\n" or "\r\n").
 std::vector<std::string> SplitLines(std::string_view text);
 

@@ -157,9 +157,21 @@ class Suite {
         out_(out),
         err_(err),
         rows_(list_.size()),
-        done_(list_.size(), false) {
+        done_(list_.size(), false),
+        order_(list_.size()) {
     progress_ = isatty(fileno(err)) != 0;
     for (const Scenario& s : list_) width_ = std::max(width_, s.path.size());
+    // The longest runs first, as far as goldens tell their length, so that none of them starts
+    // last and keeps the suite waiting on one core; the rest in path order. Rows stay in path
+    // order whatever the order they are played in.
+    std::vector<std::uint64_t> length(list_.size(), 0);
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+      order_[i] = i;
+      if (o_.goldens && !o_.updateGoldens)
+        length[i] = RecordedLines(fs::path(list_[i].path).replace_extension(".golden").string());
+    }
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return length[a] > length[b]; });
   }
 
   int Play() {
@@ -194,6 +206,7 @@ class Suite {
   std::string self_;
   std::vector<SuiteRow> rows_;
   std::vector<bool> done_;
+  std::vector<std::size_t> order_;  // the order the scenarios are played in
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;  // rows_, done_, printed_ and the two streams
   std::size_t printed_ = 0, finished_ = 0, failing_ = 0;
@@ -203,7 +216,8 @@ class Suite {
   Clock::time_point start_ = Clock::now();
 
   void Work() {
-    for (std::size_t i; (i = next_++) < list_.size();) {
+    for (std::size_t k; (k = next_++) < list_.size();) {
+      const std::size_t i = order_[k];
       SuiteRow row = PlayOne(i);
       std::lock_guard<std::mutex> lock(mutex_);
       rows_[i] = std::move(row);

@@ -481,6 +481,31 @@ TEST(SuiteGoldens, RunChecksTheReportOfADigestAsTheSuiteWroteIt) {
   }
 }
 
+// Scenarios with a golden play first (c and e here), the longest first; rows keep path order.
+TEST(SuiteGoldens, RowsInPathOrderThoughGoldensPlayFirst) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "s");
+  for (const char* name : {"a", "b", "c", "d"})
+    dir.Write("s/" + std::string(name) + ".toml", Case(1, "victory"));
+  dir.Write("s/e.toml", Case(2, "defeat"));
+  for (const char* name : {"c", "e"})
+    ASSERT_EQ(Gamehost({"test", SUITE_CASES_MODULE, dir.File("s/" + std::string(name) + ".toml"),
+                        "--update-goldens"})
+                  .exitCode,
+              0);
+  ProcessResult one = Gamehost({"test", SUITE_CASES_MODULE, dir.File("s"), "-j", "1"});
+  ProcessResult many = Gamehost({"test", SUITE_CASES_MODULE, dir.File("s"), "-j", "3"});
+  EXPECT_EQ(one.exitCode, 0) << one.out;
+  EXPECT_EQ(one.out, many.out);
+  std::vector<std::string> paths;
+  for (const std::string& line : one.OutLines())
+    if (Starts(line, "PASS ")) paths.push_back(line.substr(7, line.find(".toml") - 7 + 5));
+  const std::string s = dir.File("s") + "/";
+  EXPECT_EQ(paths, (std::vector<std::string>{s + "a.toml", s + "b.toml", s + "c.toml", s + "d.toml",
+                                             s + "e.toml"}))
+      << one.out;
+}
+
 TEST(SuiteGoldens, UpdateWritesOnlyWhatHeld) {
   ScratchDir dir;
   fs::create_directory(dir.path() / "s");
