@@ -188,7 +188,6 @@ class Said {
     text.pop_back();
     (*this)(text);
   }
-  std::FILE* file() const { return file_; }
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
