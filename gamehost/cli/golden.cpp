@@ -1,5 +1,6 @@
 #include "cli/golden.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 #include <tuple>
+
+#include "cli/runner.h"
 
 namespace gamehost {
 
@@ -45,6 +48,44 @@ bool KeptInDigest(std::string_view line) {
   for (const char* call : Shown)
     if (line.find(call) != std::string_view::npos) return true;
   return false;
+}
+
+std::vector<std::string> DigestOutLines(const std::vector<std::string>& out) {
+  std::vector<std::string> lines;
+  for (const std::string& line : out) {
+    if (StartsWith(line, "saves: ")) break;
+    if (StartsWith(line, "duties: ")) continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> DigestErrLines(const std::vector<std::string>& err) {
+  std::vector<std::string> lines;
+  for (const std::string& line : err)
+    if (!IsStrictMissesNotice(line)) lines.push_back(line);
+  return lines;
+}
+
+std::uint64_t RecordedLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  if (StartsWith(line, "# ")) {
+    do {
+      unsigned long long n = 0;
+      if (std::sscanf(line.c_str(), "# transcript: %llu lines", &n) == 1) return n;
+    } while (std::getline(in, line) && StartsWith(line, "# "));
+    return 0;
+  }
+  // The first line was read whole; the last counts without its line end too.
+  std::uint64_t n = 1;
+  char block[1 << 16], last = '\n';
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    n += static_cast<std::uint64_t>(std::count(block, block + in.gcount(), '\n'));
+    last = block[in.gcount() - 1];
+  }
+  return n + (last == '\n' ? 0 : 1);
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -150,7 +191,7 @@ void GoldenCheck::Line(std::string_view line, std::int64_t tick) {
            kept_[k], std::string(line));
 }
 
-void GoldenCheck::Finish(const std::vector<std::string>* out, const std::vector<std::string>* err) {
+void GoldenCheck::Finish(const std::vector<std::string>& out, const std::vector<std::string>& err) {
   if (!digest_) {
     whole_.Finish();
     return;
@@ -161,12 +202,10 @@ void GoldenCheck::Finish(const std::vector<std::string>* out, const std::vector<
   if (seen_ != lines_) Differ("the count of calls", Lines(lines_), Lines(seen_));
   if (runHash_ != hash_)
     Differ("the hash of the transcript", "fnv1a64 " + Hex(hash_), "fnv1a64 " + Hex(runHash_));
-  reportChecked_ = out && err;
-  if (!reportChecked_) return;
   // The report comes first in the file, and a changed report says most: it goes before a call.
   std::string report, golden, actual;
   for (const auto& [name, mine, theirs] :
-       {std::tuple{"out", &out_, out}, std::tuple{"err", &err_, err}}) {
+       {std::tuple{"out", &out_, &out}, std::tuple{"err", &err_, &err}}) {
     for (std::size_t i = 0; i < mine->size() || i < theirs->size(); ++i) {
       const std::string a = i < mine->size() ? (*mine)[i] : "(no more lines)";
       const std::string b = i < theirs->size() ? (*theirs)[i] : "(no more lines)";
@@ -193,9 +232,7 @@ std::string GoldenCheck::Report(const std::string& module, const std::string& sc
   if (!digest_) return whole_.Report();
   if (difference_.empty())
     return "golden: the same as the digest " + path_ + " (" + Lines(seen_) + ", " +
-           std::to_string(keptSeen_) + " kept" +
-           (reportChecked_ ? ", and the report" : "; its report is checked by gamehost test") +
-           ")\n";
+           std::to_string(keptSeen_) + " kept, and the report)\n";
   std::string text = "golden: differs from the digest " + path_ + " in " + difference_ + "\n";
   text += "  golden:   " + golden_ + "\n";
   text += "  this run: " + actual_ + "\n";

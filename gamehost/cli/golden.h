@@ -25,9 +25,21 @@ inline constexpr long FirstTicksKept = 3;
 // Whether a digest keeps this transcript line whole.
 bool KeptInDigest(std::string_view line);
 
+// The lines of a run's report that a digest holds, from all it printed on stdout: those before
+// --check-saves' own, and not the verdict on the duties, which --strict adds whatever the game
+// did.
+std::vector<std::string> DigestOutLines(const std::vector<std::string>& out);
+// ... and on stderr: not the notice of a gamehost that can watch the tick budget only, which
+// says what the host is, not what the game did.
+std::vector<std::string> DigestErrLines(const std::vector<std::string>& err);
+
 // The digest of a run: its report lines (stdout, stderr) and its transcript file's text.
 std::string DigestOf(const std::vector<std::string>& out, const std::vector<std::string>& err,
                      std::string_view transcript);
+
+// How many transcript lines the run that a golden records made (a digest's count, a whole
+// transcript's lines); 0 when it cannot be read. The best guess of how long a run will take.
+std::uint64_t RecordedLines(const std::string& path);
 
 // The lines of text, without their line ends ("\n" or "\r\n").
 std::vector<std::string> SplitLines(std::string_view text);
@@ -42,9 +54,9 @@ class GoldenCheck {
   bool digest() const { return digest_; }
   // Each line of the run's transcript, in order, and the tick it was made in.
   void Line(std::string_view line, std::int64_t tick);
-  // The run is over. out and err are its report lines, checked against a digest's; null when
-  // this process cannot see them (gamehost run --compare checks the calls, count and hash).
-  void Finish(const std::vector<std::string>* out, const std::vector<std::string>* err);
+  // The run is over. out and err are its report lines as a digest holds them (DigestOutLines,
+  // DigestErrLines), checked against a digest's.
+  void Finish(const std::vector<std::string>& out, const std::vector<std::string>& err);
   bool differs() const;
   // What differs first, or that nothing does; one line first, then detail. module and scenario
   // name the run in the advice on how to find the first differing line of a digest.
@@ -60,7 +72,6 @@ class GoldenCheck {
   // This run's.
   std::uint64_t seen_ = 0, runHash_ = 0xcbf29ce484222325ull;
   std::size_t keptSeen_ = 0;
-  bool reportChecked_ = false;
   std::string difference_, golden_, actual_;  // the first difference found, both sides
   void Differ(std::string what, std::string golden, std::string actual);
 };

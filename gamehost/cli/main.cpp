@@ -52,8 +52,11 @@ scenario's time runs out.
                        report still shows the last calls whatever the ticks
   --save-at TICK FILE  after tick TICK, save the game to FILE; give it again for more
   --load FILE          go on from a game that --save-at saved
-  --compare FILE       require this run's transcript to be the one in FILE (written by
-                       --trace); the first difference is shown with the lines around it
+  --compare FILE       require this run to be the one in FILE, a golden of either form:
+                       a whole transcript (written by --trace), whose first difference is
+                       shown with the lines around it; or a digest (written by gamehost
+                       test --update-goldens, held by the bundled scenarios/*/*.golden),
+                       whose report line, kept call, count or hash that differs is named
   --check-saves N      every N ticks, save the game, load it into a fresh copy of the
                        module and play both on to the next save: the first host call
                        where they differ shows what the module forgot to save

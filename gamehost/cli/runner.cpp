@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -158,6 +159,44 @@ std::string ResultLine(const Session& session) {
          (session.stopped() ? ", stopped by the scenario" : "") + "; " + shown;
 }
 
+// A report stream: prints each text as it comes and, when a digest is to check the report,
+// keeps its lines too.
+class Said {
+ public:
+  Said(std::FILE* file, bool keep) : file_(file), keep_(keep) {}
+  void operator()(const std::string& text) {
+    std::fputs(text.c_str(), file_);
+    if (!keep_) return;
+    partial_ += text;
+    for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
+      lines_.push_back(partial_.substr(0, end));
+      partial_.erase(0, end + 1);
+    }
+  }
+  __attribute__((format(gnu_printf, 2, 3))) void operator()(const char* format, ...) {
+    char small[512];
+    std::va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof small) return (*this)(std::string(small, n));
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    text.pop_back();
+    (*this)(text);
+  }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::FILE* file_;
+  bool keep_;
+  std::string partial_;
+  std::vector<std::string> lines_;
+};
+
 }  // namespace
 
 std::string LoaderPath(const std::string& path) {
@@ -207,6 +246,8 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
 
   // With the transcript on stdout, the report goes beside the warnings.
   if (o.tracePath == "-") out = err;
+  // A digest holds the report: a run compared keeps what it says, lines as they are printed.
+  Said said(out, !o.comparePath.empty()), warn(err, !o.comparePath.empty());
   std::optional<CrashGuard> guard;
   if (o.crashGuard) guard.emplace(o.callLimit);
 
@@ -221,8 +262,8 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   AuthorHints hints;
   // Only the drawing needs every event; the report keeps its counts as they happen.
   session.host.keepEvents = o.course.wanted();
-  session.host.onWarning = [err](const std::string& text) {
-    std::fprintf(err, "gamehost: warning: %s\n", text.c_str());
+  session.host.onWarning = [&warn](const std::string& text) {
+    warn("gamehost: warning: %s\n", text.c_str());
   };
   // What the report says before the game has started waits here: a run refused before then
   // prints nothing on its standard output.
@@ -234,7 +275,7 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
     if (holding)
       held += line;
     else
-      std::fputs(line.c_str(), out);
+      said(line);
   };
 
   const TickWindow window{o.traceFrom, o.traceTo};
@@ -302,19 +343,19 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   session.host.transcript.Release();
   heldTrace.transcript = nullptr;
 
-  std::fprintf(out, "module %s, scenario %s\n", Escaped(moduleName).c_str(),
-               Quoted(scenario.name.empty() ? scenario.source : scenario.name).c_str());
-  std::fputs(held.c_str(), out);
+  said("module %s, scenario %s\n", Escaped(moduleName).c_str(),
+       Quoted(scenario.name.empty() ? scenario.source : scenario.name).c_str());
+  said(held);
   holding = false;
   // Seed 1 is the runtime's own start, and every report before the seed existed.
   const std::string seed =
       scenario.seed == 1 ? std::string() : ", seed " + std::to_string(scenario.seed);
-  std::fprintf(out, "  local nation %d, difficulty %d%s; plays tick %lld to tick %lld at most\n",
-               scenario.world.localNation(), scenario.world.difficulty(), seed.c_str(),
-               static_cast<long long>(first), static_cast<long long>(limit));
+  said("  local nation %d, difficulty %d%s; plays tick %lld to tick %lld at most\n",
+       scenario.world.localNation(), scenario.world.difficulty(), seed.c_str(),
+       static_cast<long long>(first), static_cast<long long>(limit));
   if (!o.loadPath.empty())
-    std::fprintf(out, "  going on from the game saved after tick %lld, game time %d\n",
-                 static_cast<long long>(session.host.world.tick()), session.host.world.time());
+    said("  going on from the game saved after tick %lld, game time %d\n",
+         static_cast<long long>(session.host.world.tick()), session.host.world.time());
   hints.Look(session);
 
   CourseRecorder course(o.course, session, limit);
@@ -330,8 +371,8 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
       if (o.saves[i].tick != tick) continue;
       if (!SaveGame(session, o.saves[i].path, error)) return Fail(err, error);
       saved[i] = true;
-      std::fprintf(out, "  saved the game after tick %lld to %s\n", static_cast<long long>(tick),
-                   o.saves[i].path.c_str());
+      said("  saved the game after tick %lld to %s\n", static_cast<long long>(tick),
+           o.saves[i].path.c_str());
     }
     // After the first difference the game plays on, unchecked, to its end.
     if (o.checkSavesEvery > 0 && !saveCheck.differs()) saveCheck.AfterTick(session);
@@ -339,62 +380,65 @@ int RunGame(const RunOptions& o, std::FILE* out, std::FILE* err) {
   }
   if (o.checkSavesEvery > 0) saveCheck.Finish(session);
   SetMainGame(nullptr);
-  comparison.Finish(nullptr, nullptr);
   session.host.transcript.SetTap(nullptr);
   if (!session.host.transcript.Close() && !o.tracePath.empty())
     return Fail(err, o.tracePath + ": the transcript could not be written in full");
 
   const std::string result = ResultLine(session);
-  std::fprintf(out, "result: %s\n", result.c_str());
+  said("result: %s\n", result.c_str());
   int code = ExitOk;
   const Expectation& expect = scenario.expect;
   // A run that does not play the scenario whole cannot tell whether it does what it should.
   const bool cut = !session.host.HasOutcome() && !session.stopped() &&
                    session.host.world.tick() < scenario.ticks;
   if (expect.given && (cut || !o.loadPath.empty())) {
-    std::fprintf(
-        out, "expected: %s (not checked: %s)\n", DescribeExpectation(expect).c_str(),
-        cut ? "--ticks ended the run before the scenario's end" : "the game went on from a save");
+    said("expected: %s (not checked: %s)\n", DescribeExpectation(expect).c_str(),
+         cut ? "--ticks ended the run before the scenario's end" : "the game went on from a save");
   } else if (expect.given) {
     const Verdict verdict = CheckExpectation(expect, session.host.record);
-    std::fprintf(out, "expected: %s\n", DescribeExpectation(expect).c_str());
+    said("expected: %s\n", DescribeExpectation(expect).c_str());
     if (verdict.held) {
-      std::fprintf(out, "expectations: held\n");
+      said("expectations: held\n");
     } else {
-      std::fprintf(out, "expectations: NOT held\n");
-      for (const std::string& f : verdict.failures) std::fprintf(out, "  %s\n", f.c_str());
+      said("expectations: NOT held\n");
+      for (const std::string& f : verdict.failures) said("  %s\n", f.c_str());
       code = ExitExpectation;
     }
   }
+  // The warnings come last, but a digest's report holds them: they are known by now.
+  std::vector<std::string> warnings = AuthorWarnings(session, hints);
+  if (duties)
+    for (std::string& w : duties->Warnings()) warnings.push_back(std::move(w));
   if (!o.comparePath.empty()) {
-    std::fputs(comparison.Report(o.modulePath, o.scenarioPath).c_str(), out);
+    // Only what was said before the comparison's verdict is compared.
+    std::vector<std::string> errLines = warn.lines();
+    for (const std::string& w : warnings) errLines.push_back("gamehost: warning: " + w);
+    const std::vector<std::string> outLines = DigestOutLines(said.lines());
+    errLines = DigestErrLines(errLines);
+    comparison.Finish(outLines, errLines);
+    said(comparison.Report(o.modulePath, o.scenarioPath));
     if (comparison.differs()) code = ExitTranscriptDiffers;
   }
   if (o.checkSavesEvery > 0) {
     if (saveCheck.differs()) {
-      std::fputs(saveCheck.Report().c_str(), out);
+      said(saveCheck.Report());
       code = ExitSavesDiffer;
     } else if (saveCheck.checks() > 0) {
-      std::fprintf(out,
-                   "saves: %s, every %lld ticks: each loaded game played on like the unbroken "
-                   "one\n",
-                   Count(saveCheck.checks(), "check").c_str(),
-                   static_cast<long long>(o.checkSavesEvery));
+      said(
+          "saves: %s, every %lld ticks: each loaded game played on like the unbroken "
+          "one\n",
+          Count(saveCheck.checks(), "check").c_str(), static_cast<long long>(o.checkSavesEvery));
     }
   }
   if (duties && duties->strict()) {
     if (duties->broken()) {
-      std::fprintf(out, "duties: NOT kept (--strict; the warnings say which)\n");
+      said("duties: NOT kept (--strict; the warnings say which)\n");
       if (code < ExitExpectation) code = ExitExpectation;
     } else {
-      std::fprintf(out, "duties: kept (--strict)\n");
+      said("duties: kept (--strict)\n");
     }
   }
-  for (const std::string& w : AuthorWarnings(session, hints))
-    std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
-  if (duties)
-    for (const std::string& w : duties->Warnings())
-      std::fprintf(err, "gamehost: warning: %s\n", w.c_str());
+  for (const std::string& w : warnings) warn("gamehost: warning: %s\n", w.c_str());
   if (!course.Finish(result, err)) code = ExitBadInput;
   if (o.checkSavesEvery > 0 && saveCheck.checks() == 0 && !saveCheck.differs())
     return Fail(err, "--check-saves " + std::to_string(o.checkSavesEvery) +

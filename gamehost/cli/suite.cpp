@@ -136,27 +136,6 @@ std::string SignalName(int signal) {
 #endif
 }
 
-// The lines of the run's report that a golden holds: those before --check-saves' own, and not
-// the verdict on the duties, which --strict adds whatever the game did.
-std::vector<std::string> ReportLines(const std::vector<std::string>& out) {
-  std::vector<std::string> lines;
-  for (const std::string& line : out) {
-    if (StartsWith(line, "saves: ")) break;
-    if (StartsWith(line, "duties: ")) continue;
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// The lines on stderr that a golden holds: not the notice of a gamehost that can watch the
-// tick budget only, which says what the host is, not what the game did.
-std::vector<std::string> ErrorLines(const std::vector<std::string>& err) {
-  std::vector<std::string> lines;
-  for (const std::string& line : err)
-    if (!IsStrictMissesNotice(line)) lines.push_back(line);
-  return lines;
-}
-
 std::string ReadAll(const std::string& path, bool& ok) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   std::string text;
@@ -178,9 +157,21 @@ class Suite {
         out_(out),
         err_(err),
         rows_(list_.size()),
-        done_(list_.size(), false) {
+        done_(list_.size(), false),
+        order_(list_.size()) {
     progress_ = isatty(fileno(err)) != 0;
     for (const Scenario& s : list_) width_ = std::max(width_, s.path.size());
+    // The longest runs first, as far as goldens tell their length, so that none of them starts
+    // last and keeps the suite waiting on one core; the rest in path order. Rows stay in path
+    // order whatever the order they are played in.
+    std::vector<std::uint64_t> length(list_.size(), 0);
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+      order_[i] = i;
+      if (o_.goldens && !o_.updateGoldens)
+        length[i] = RecordedLines(fs::path(list_[i].path).replace_extension(".golden").string());
+    }
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return length[a] > length[b]; });
   }
 
   int Play() {
@@ -215,6 +206,7 @@ class Suite {
   std::string self_;
   std::vector<SuiteRow> rows_;
   std::vector<bool> done_;
+  std::vector<std::size_t> order_;  // the order the scenarios are played in
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;  // rows_, done_, printed_ and the two streams
   std::size_t printed_ = 0, finished_ = 0, failing_ = 0;
@@ -224,7 +216,8 @@ class Suite {
   Clock::time_point start_ = Clock::now();
 
   void Work() {
-    for (std::size_t i; (i = next_++) < list_.size();) {
+    for (std::size_t k; (k = next_++) < list_.size();) {
+      const std::size_t i = order_[k];
       SuiteRow row = PlayOne(i);
       std::lock_guard<std::mutex> lock(mutex_);
       rows_[i] = std::move(row);
@@ -401,8 +394,8 @@ class Suite {
       Broken(row, trace + ": the transcript of the run cannot be read");
       return;
     }
-    const std::vector<std::string> out = ReportLines(SplitLines(child.out));
-    const std::vector<std::string> err = ErrorLines(SplitLines(child.err));
+    const std::vector<std::string> out = DigestOutLines(SplitLines(child.out));
+    const std::vector<std::string> err = DigestErrLines(SplitLines(child.err));
     if (o_.updateGoldens) {
       // Only a run that did what its scenario expects is worth keeping.
       if (row.exitCode == ExitExpectation) return;
@@ -436,7 +429,7 @@ class Suite {
       check.Line(line, TickOfLine(line));
       at = end + 1;
     }
-    check.Finish(&out, &err);
+    check.Finish(out, err);
     if (!check.differs()) return;
     const std::vector<std::string> report = SplitLines(check.Report(o_.modulePath, row.path));
     if (row.result == Result::Pass) {

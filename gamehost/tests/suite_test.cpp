@@ -431,7 +431,79 @@ TEST(SuiteGoldens, ADigestSaysWhichReportLineCallCountOrHashDiffers) {
     EXPECT_TRUE(Has(r.out, c.says)) << r.out;
     EXPECT_TRUE(Has(r.out, "--trace FILE), then give the old one to the new run's --compare"))
         << r.out;
+    // gamehost run sees its own report, and says the same.
+    ProcessResult run =
+        Gamehost({"run", SUITE_CASES_MODULE, "--scenario", scenario, "--compare", golden});
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_TRUE(Has(run.out, "golden: differs from the digest " + golden + " " + c.says))
+        << run.out;
   }
+}
+
+TEST(SuiteGoldens, RunChecksTheReportOfADigestAsTheSuiteWroteIt) {
+  ScratchDir dir;
+  const std::string scenario = dir.Write("s.toml", Case(1, "victory"));
+  const std::string golden = dir.File("s.golden");
+  // --strict adds its verdict, which no digest holds: the digest stays the same with it or not.
+  ASSERT_EQ(
+      Gamehost({"test", SUITE_CASES_MODULE, scenario, "--update-goldens", "--strict"}).exitCode, 0);
+  const std::string made = ReadFile(golden);
+  ASSERT_FALSE(Has(made, "duties")) << made;
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{}, std::vector<std::string>{"--strict"}}) {
+    std::vector<std::string> args = {"run",    SUITE_CASES_MODULE, "--scenario",
+                                     scenario, "--compare",        golden};
+    args.insert(args.end(), more.begin(), more.end());
+    ProcessResult run = Gamehost(args);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "golden: the same as the digest " + golden)) << run.out;
+    EXPECT_TRUE(Has(run.out, "kept, and the report)")) << run.out;
+  }
+  // A report line the run no longer prints, and one it prints that the digest lacks.
+  const std::string first = made.substr(0, made.find('\n') + 1);
+  ASSERT_EQ(first.rfind("# out: module ", 0), 0u) << made;
+  struct Change {
+    std::string text;
+    const char* says;
+  } changes[] = {
+      {made.substr(first.size()), "in report line 1 on stdout"},
+      {first + "# out: gone\n" + made.substr(first.size()), "in report line 2 on stdout"},
+      {"# err: gamehost: warning: gone\n" + made, "in report line 1 on stderr"},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.says);
+    WriteFile(golden, c.text);
+    ProcessResult run =
+        Gamehost({"run", SUITE_CASES_MODULE, "--scenario", scenario, "--compare", golden});
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_TRUE(Has(run.out, "golden: differs from the digest " + golden + " " + c.says))
+        << run.out;
+  }
+}
+
+// Scenarios with a golden play first (c and e here), the longest first; rows keep path order.
+TEST(SuiteGoldens, RowsInPathOrderThoughGoldensPlayFirst) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "s");
+  for (const char* name : {"a", "b", "c", "d"})
+    dir.Write("s/" + std::string(name) + ".toml", Case(1, "victory"));
+  dir.Write("s/e.toml", Case(2, "defeat"));
+  for (const char* name : {"c", "e"})
+    ASSERT_EQ(Gamehost({"test", SUITE_CASES_MODULE, dir.File("s/" + std::string(name) + ".toml"),
+                        "--update-goldens"})
+                  .exitCode,
+              0);
+  ProcessResult one = Gamehost({"test", SUITE_CASES_MODULE, dir.File("s"), "-j", "1"});
+  ProcessResult many = Gamehost({"test", SUITE_CASES_MODULE, dir.File("s"), "-j", "3"});
+  EXPECT_EQ(one.exitCode, 0) << one.out;
+  EXPECT_EQ(one.out, many.out);
+  std::vector<std::string> paths;
+  for (const std::string& line : one.OutLines())
+    if (Starts(line, "PASS ")) paths.push_back(line.substr(7, line.find(".toml") - 7 + 5));
+  const std::string s = dir.File("s") + "/";
+  EXPECT_EQ(paths, (std::vector<std::string>{s + "a.toml", s + "b.toml", s + "c.toml", s + "d.toml",
+                                             s + "e.toml"}))
+      << one.out;
 }
 
 TEST(SuiteGoldens, UpdateWritesOnlyWhatHeld) {

@@ -3,6 +3,8 @@
 // length and the hash of the whole transcript, so that no change anywhere in a game goes unseen.
 //
 // GAMEHOST_UPDATE_GOLDEN=1 writes the golden files anew instead (scripts/update-golden).
+#include "cli/golden.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "bundled_scenarios.h"
-#include "cli/golden.h"
 #include "subprocess.h"
 
 namespace {
@@ -75,11 +76,37 @@ TEST_P(Golden, TranscriptIsUnchanged) {
                                      "is meant)";
 }
 
+// gamehost run --compare reads the same digest, report lines and all.
+TEST_P(Golden, RunCompareHoldsIt) {
+  const BundledScenario& s = GetParam();
+  fs::path golden = s.file;
+  golden.replace_extension(".golden");
+  const std::string module = (fs::path(DIST_DIR) / (s.module + ".so")).string();
+  ProcessResult run = RunProcess(
+      {GAMEHOST_EXE, "run", module, "--scenario", s.file.string(), "--compare", golden.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("golden: the same as the digest " + golden.string()), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("kept, and the report)"), std::string::npos) << run.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Bundled, Golden,
                          ::testing::ValuesIn(gamehost::testing::BundledScenarios(SCENARIOS_DIR,
                                                                                  BUILT_MODULES)),
                          [](const ::testing::TestParamInfo<BundledScenario>& info) {
                            return info.param.module + "_" + info.param.file.stem().string();
                          });
+
+// How long a golden says its run is: what a suite plays first.
+TEST(RecordedLines, OfADigestAWholeTranscriptAndNoFile) {
+  ScratchDir dir;
+  const std::string transcript = "load OnInit()\n1 GetTime() -> 0\n2 ShowVictory()\n";
+  const std::string digest = dir.Write("d.golden", gamehost::DigestOf({"a"}, {}, transcript));
+  EXPECT_EQ(gamehost::RecordedLines(digest), 3u) << ReadFile(digest);
+  EXPECT_EQ(gamehost::RecordedLines(dir.Write("w.golden", transcript)), 3u);
+  EXPECT_EQ(gamehost::RecordedLines(dir.Write("cut.golden", "load OnInit()\n1 GetTime()")), 2u);
+  EXPECT_EQ(gamehost::RecordedLines(dir.Write("bad.golden", "# out: a\n# nothing\n")), 0u);
+  EXPECT_EQ(gamehost::RecordedLines(dir.File("none.golden")), 0u);
+}
 
 }  // namespace
