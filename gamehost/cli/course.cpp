@@ -213,6 +213,7 @@ bool CourseRecorder::Finish(const std::string& result, std::FILE* err) {
   else
     course_.samples.back().pinned = true;
   if (course_.maps.back().tick != w.tick()) TakeMap("end");
+  if (!options_.viewerPath.empty()) PlaceLabels();
   SetResult(course_, session_.host, result);
   for (std::int64_t tick : early_)
     std::fprintf(err, "gamehost: warning: --map-at %lld: the game went on from tick %lld\n",
@@ -260,6 +261,8 @@ void CourseRecorder::TakeSample(bool pinned) {
     s.triggers.clear();
     s.units.clear();
     s.groupPlaces.clear();
+    s.members.clear();
+    s.inside.clear();
     s.callNanos = -1;
   }
   s.tick = w.tick();
@@ -303,9 +306,9 @@ void CourseRecorder::TakeSample(bool pinned) {
     }
     ++s.armies[n].units;
     s.armies[n].strength += u.strength;
-    if (places && !u.inside) {
+    if (places) {
       // Field by field: a whole record built aside and copied in stalls on its bool.
-      CourseSample::MapUnit& m = s.units.emplace_back();
+      CourseSample::MapUnit& m = u.inside ? s.inside.emplace_back() : s.units.emplace_back();
       m.id = u.id;
       m.x = u.x;
       m.y = u.y;
@@ -334,14 +337,10 @@ void CourseRecorder::TakeSample(bool pinned) {
     for (std::size_t k = t; k < t + 8; ++k)
       if (triggers[k]) s.triggers.push_back(static_cast<std::uint8_t>(k));
   }
-  if (places) {
-    s.groupPlaces.reserve(course_.groups.size());
-    for (const Group& g : w.groups()) {
-      if (g.dynamic) continue;
-      const std::optional<Point> p = LabelPlace(w, g, places_);
-      s.groupPlaces.push_back({p ? p->x : 0, p ? p->y : 0, p.has_value()});
-    }
-  }
+  // The labels only for the samples the thinning keeps: most of those taken are dropped.
+  if (places)
+    for (const Group& g : w.groups())
+      if (!g.dynamic) s.members.insert(s.members.end(), g.units.begin(), g.units.end());
   regular_ += !s.pinned;
   course_.samples.push_back(std::move(s));
   if (options_.every == 0 && regular_ > MaxRegularSamples) Thin();
@@ -362,6 +361,43 @@ void CourseRecorder::Thin() {
   samples.resize(kept);
   regular_ = 0;
   for (const CourseSample& s : samples) regular_ += !s.pinned;
+}
+
+// As LabelPlace, from the places the samples keep.
+void CourseRecorder::PlaceLabels() {
+  std::vector<Point> at(session_.host.world.units().size() + 1);  // by unit id
+  for (CourseSample& s : course_.samples) {
+    for (const CourseSample::MapUnit& m : s.units) at[m.id] = {m.x, m.y};
+    for (const CourseSample::MapUnit& m : s.inside) at[m.id] = {m.x, m.y};
+    s.groupPlaces.clear();
+    s.groupPlaces.reserve(s.groups.size());
+    const std::int32_t* member = s.members.data();
+    for (const std::int32_t count : s.groups) {
+      const std::int32_t* end = member + count;
+      if (count == 0) {
+        s.groupPlaces.push_back({0, 0, false});
+        continue;
+      }
+      std::int64_t sx = 0, sy = 0;
+      for (const std::int32_t* m = member; m != end; ++m) {
+        sx += at[*m].x;
+        sy += at[*m].y;
+      }
+      const std::int64_t mx = sx / count, my = sy / count;
+      Point nearest = at[*member];
+      std::int64_t best = 0;
+      for (const std::int32_t* m = member; m != end; ++m) {
+        const Point p = at[*m];
+        const std::int64_t dx = p.x - mx, dy = p.y - my, d = dx * dx + dy * dy;
+        if (m == member || d < best) {
+          nearest = p;
+          best = d;
+        }
+      }
+      s.groupPlaces.push_back({nearest.x, nearest.y, true});
+      member = end;
+    }
+  }
 }
 
 void CourseRecorder::TakeMap(const std::string& caption) {

@@ -71,7 +71,12 @@ struct CourseSample {
     std::int32_t x, y;
     bool shown;  // false: the group has no unit
   };
-  std::vector<GroupPlace> groupPlaces;  // by map group, as groups
+  std::vector<GroupPlace> groupPlaces;  // by map group, as groups; placed at the end
+  // What the label places are worked out from once the thinning is over: the map groups'
+  // members one group after the other (as many as groups says), and the places of the units
+  // inside buildings, which units leaves out.
+  std::vector<std::int32_t> members;
+  std::vector<MapUnit> inside;
   // How long the module's ProcessScenary took in the tick sampled (steady clock, nanoseconds);
   // -1 when the call was not timed (the start, an end off the sampling ticks, no viewer).
   std::int64_t callNanos = -1;
@@ -149,6 +154,7 @@ class CourseRecorder {
   void TakeMap(const std::string& caption);
   int NationIndex(std::int32_t nation);
   void Thin();
+  void PlaceLabels();
 
   const CourseOptions& options_;
   const Session& session_;

@@ -169,11 +169,16 @@ void WriteFrame(Json& j, const CourseSample& s, const CourseSample* before,
   ways.resize(units.size());
   const std::vector<CourseSample::MapUnit> none;
   const std::vector<CourseSample::MapUnit>& earlier = before ? before->units : none;
-  for (std::size_t i = 0, k = 0; i < units.size(); ++i) {
-    while (k < earlier.size() && earlier[k].id < units[i].id) ++k;
-    const bool was = k < earlier.size() && earlier[k].id == units[i].id;
-    ways[i] = {std::int64_t{units[i].x} - (was ? earlier[k].x : 0),
-               std::int64_t{units[i].y} - (was ? earlier[k].y : 0)};
+  // Mostly the same units as before: the one at k is then the unit itself.
+  const CourseSample::MapUnit* k = earlier.data();
+  const CourseSample::MapUnit* const end = k + earlier.size();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const CourseSample::MapUnit& u = units[i];
+    while (k != end && k->id < u.id) ++k;
+    if (k != end && k->id == u.id)
+      ways[i] = {std::int64_t{u.x} - k->x, std::int64_t{u.y} - k->y};
+    else
+      ways[i] = {u.x, u.y};
   }
   j.Close(']').Key("x").Numbers(units.size(), [&](std::size_t i) { return ways[i].first; });
   j.Key("y").Numbers(units.size(), [&](std::size_t i) { return ways[i].second; });
