@@ -1,12 +1,16 @@
 #include "cli/child_process.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #if defined(_WIN32)
+#include <process.h>
 #include <windows.h>
 
 #include <mutex>
-#include <thread>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -265,5 +269,35 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
 }
 
 #endif
+
+void PlayInParallel(std::size_t count, int jobs, const std::function<void(std::size_t)>& play) {
+  std::size_t n = jobs > 0 ? static_cast<std::size_t>(jobs) : std::thread::hardware_concurrency();
+  n = std::min(std::max<std::size_t>(n, 1), std::max<std::size_t>(count, 1));
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < count;) play(i);
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t j = 1; j < n; ++j) workers.emplace_back(work);
+  work();
+  for (std::thread& t : workers) t.join();
+}
+
+bool MakeScratchFolder(const std::string& kind, const std::string& what,
+                       std::filesystem::path& folder, std::string& error) {
+#if defined(_WIN32)
+  const int pid = _getpid();
+#else
+  const int pid = static_cast<int>(getpid());
+#endif
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  for (int n = 0; !ec && n < 100; ++n) {
+    folder = base / ("gamehost-" + kind + "-" + std::to_string(pid) + "-" + std::to_string(n));
+    if (std::filesystem::create_directory(folder, ec)) return true;
+  }
+  error = "cannot make a folder for " + what + " in the temporary folder";
+  return false;
+}
 
 }  // namespace gamehost

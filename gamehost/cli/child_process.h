@@ -2,6 +2,9 @@
 // fault, a hang, an exit) ends that process and not the one that started it.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,5 +35,15 @@ std::string OwnExecutable();
 // at once: a child inherits only its own pipes.
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const ChildGrace& grace = {});
+
+// Calls play(i) for every i below count, jobs at once (0: one per core; never more than count),
+// on this thread and jobs - 1 more; returns when all are done. play must be safe to call from
+// several threads at once.
+void PlayInParallel(std::size_t count, int jobs, const std::function<void(std::size_t)>& play);
+
+// A fresh folder of this process's own in the temporary folder, named gamehost-KIND-PID-N, for
+// the files its children's games need; false with a line in error that says what for.
+bool MakeScratchFolder(const std::string& kind, const std::string& what,
+                       std::filesystem::path& folder, std::string& error);
 
 }  // namespace gamehost

@@ -1,7 +1,6 @@
 #include "cli/suite.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -9,7 +8,6 @@
 #include <iterator>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "cli/child_process.h"
 #include "cli/golden.h"
@@ -20,10 +18,8 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#include <process.h>
 #define isatty _isatty
 #define fileno _fileno
-#define getpid _getpid
 #else
 #include <unistd.h>
 #endif
@@ -183,12 +179,7 @@ class Suite {
       std::fprintf(out_, "%-6s %-*s  %s\n", "result", static_cast<int>(width_), "scenario",
                    "what happened");
     std::fflush(out_);
-    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(o_.jobs),
-                                                   std::max<std::size_t>(1, list_.size()));
-    std::vector<std::thread> workers;
-    for (std::size_t j = 1; j < jobs; ++j) workers.emplace_back([this] { Work(); });
-    Work();
-    for (std::thread& t : workers) t.join();
+    PlayInParallel(list_.size(), o_.jobs, [this](std::size_t k) { PlayAndPrint(order_[k]); });
     seconds_ = std::chrono::duration<double>(Clock::now() - start).count();
     if (progress_) std::fprintf(err_, "\r%*s\r", 72, "");
     return Summary();
@@ -207,28 +198,24 @@ class Suite {
   std::vector<SuiteRow> rows_;
   std::vector<bool> done_;
   std::vector<std::size_t> order_;  // the order the scenarios are played in
-  std::atomic<std::size_t> next_{0};
-  std::mutex mutex_;  // rows_, done_, printed_ and the two streams
+  std::mutex mutex_;                // rows_, done_, printed_ and the two streams
   std::size_t printed_ = 0, finished_ = 0, failing_ = 0;
   std::size_t width_ = 8;
   bool progress_ = false;
   double seconds_ = 0;
   Clock::time_point start_ = Clock::now();
 
-  void Work() {
-    for (std::size_t k; (k = next_++) < list_.size();) {
-      const std::size_t i = order_[k];
-      SuiteRow row = PlayOne(i);
-      std::lock_guard<std::mutex> lock(mutex_);
-      rows_[i] = std::move(row);
-      done_[i] = true;
-      ++finished_;
-      if (rows_[i].result != Result::Pass) ++failing_;
-      if (progress_) std::fprintf(err_, "\r%*s\r", 72, "");
-      for (; printed_ < list_.size() && done_[printed_]; ++printed_) Print(printed_);
-      std::fflush(out_);
-      if (progress_) Progress();
-    }
+  void PlayAndPrint(std::size_t i) {
+    SuiteRow row = PlayOne(i);
+    std::lock_guard<std::mutex> lock(mutex_);
+    rows_[i] = std::move(row);
+    done_[i] = true;
+    ++finished_;
+    if (rows_[i].result != Result::Pass) ++failing_;
+    if (progress_) std::fprintf(err_, "\r%*s\r", 72, "");
+    for (; printed_ < list_.size() && done_[printed_]; ++printed_) Print(printed_);
+    std::fflush(out_);
+    if (progress_) Progress();
   }
 
   void Progress() {
@@ -450,16 +437,6 @@ class Suite {
 };
 
 // A fresh folder for the runs' transcripts.
-bool ScratchFolder(fs::path& path, std::string& error) {
-  std::error_code ec;
-  const fs::path base = fs::temp_directory_path(ec);
-  for (int n = 0; !ec && n < 100; ++n) {
-    path = base / ("gamehost-test-" + std::to_string(getpid()) + "-" + std::to_string(n));
-    if (fs::create_directory(path, ec)) return true;
-  }
-  error = "cannot make a folder for the transcripts in the temporary folder";
-  return false;
-}
 
 }  // namespace
 
@@ -511,11 +488,9 @@ int RunSuite(const SuiteOptions& o, std::FILE* out, std::FILE* err) {
     return Fail(err, error);
 
   fs::path scratch;
-  if (!ScratchFolder(scratch, error)) return Fail(err, error);
+  if (!MakeScratchFolder("test", "the transcripts", scratch, error)) return Fail(err, error);
   SayWhatStrictMisses(o.strict, err);
-  SuiteOptions options = o;
-  if (options.jobs <= 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
-  Suite suite(options, std::move(share), scratch, out, err);
+  Suite suite(o, std::move(share), scratch, out, err);
   int code = suite.Play();
   fs::remove_all(scratch, ec);
   if (!o.junitPath.empty()) {

@@ -1,13 +1,11 @@
 #include "cli/sweep.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "boundary/escape.h"
 #include "cli/child_process.h"
@@ -21,10 +19,8 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#include <process.h>
 #define isatty _isatty
 #define fileno _fileno
-#define getpid _getpid
 #else
 #include <unistd.h>
 #endif
@@ -100,17 +96,6 @@ bool WriteScratch(const fs::path& path, const std::string& text, std::string& er
   if (f && std::fclose(f) != 0) ok = false;
   if (!ok) error = path.string() + ": cannot write the game's scenario";
   return ok;
-}
-
-bool MakeScratch(fs::path& folder, std::string& error) {
-  std::error_code ec;
-  const fs::path base = fs::temp_directory_path(ec);
-  for (int attempt = 0; !ec && attempt < 100; ++attempt) {
-    folder = base / ("gamehost-sweep-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
-    if (fs::create_directory(folder, ec)) return true;
-  }
-  error = "cannot make a folder for the games' scenarios in the temporary folder";
-  return false;
 }
 
 std::string Described(const SweepGrid& grid, std::int64_t game) {
@@ -212,12 +197,7 @@ class Sweep {
 
   std::vector<SweepGame> Play() {
     self_ = o_.self.empty() ? OwnExecutable() : o_.self;
-    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(o_.jobs),
-                                                   std::max<std::size_t>(1, list_.size()));
-    std::vector<std::thread> workers;
-    for (std::size_t j = 1; j < jobs; ++j) workers.emplace_back([this] { Work(); });
-    Work();
-    for (std::thread& t : workers) t.join();
+    PlayInParallel(list_.size(), o_.jobs, [this](std::size_t i) { PlayAndCount(i); });
     if (progress_) std::fprintf(err_, "\r%*s\r", 72, "");
     return std::move(games_);
   }
@@ -231,20 +211,17 @@ class Sweep {
   std::vector<std::int64_t> list_;
   std::vector<SweepGame> games_;
   std::FILE* err_;
-  std::atomic<std::size_t> next_{0};
   std::mutex mutex_;  // finished_ and the progress line
   std::size_t finished_ = 0;
   bool progress_ = false;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
-  void Work() {
-    for (std::size_t i; (i = next_++) < list_.size();) {
-      SweepGame g = PlayOne(list_[i]);
-      std::lock_guard<std::mutex> lock(mutex_);
-      games_[i] = std::move(g);
-      ++finished_;
-      if (progress_) Progress();
-    }
+  void PlayAndCount(std::size_t i) {
+    SweepGame g = PlayOne(list_[i]);
+    std::lock_guard<std::mutex> lock(mutex_);
+    games_[i] = std::move(g);
+    ++finished_;
+    if (progress_) Progress();
   }
 
   void Progress() {
@@ -360,12 +337,9 @@ int RunSweep(const SweepOptions& o, std::FILE* out, std::FILE* err) {
   for (std::int64_t i = 0; i < id.grid.games(); ++i)
     if (static_cast<int>(i % o.shares) + 1 == o.share) list.push_back(i);
   fs::path scratch;
-  if (!MakeScratch(scratch, error)) return Fail(err, error);
-  SweepOptions options = o;
-  if (options.jobs <= 0)
-    options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (!MakeScratchFolder("sweep", "the games' scenarios", scratch, error)) return Fail(err, error);
   const std::vector<SweepGame> games =
-      Sweep(options, id.grid, text, scratch, std::move(list), err).Play();
+      Sweep(o, id.grid, text, scratch, std::move(list), err).Play();
   fs::remove_all(scratch, ec);
 
   std::fputs(SweepTable(id, games).c_str(), out);
