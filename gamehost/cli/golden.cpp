@@ -31,10 +31,6 @@ std::string Hex(std::uint64_t v) {
   return text;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string Lines(std::uint64_t n) {
   return std::to_string(n) + (n == 1 ? " line" : " lines");
 }

@@ -22,6 +22,10 @@ namespace gamehost {
 
 inline constexpr long FirstTicksKept = 3;
 
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
 // Whether a digest keeps this transcript line whole.
 bool KeptInDigest(std::string_view line);
 

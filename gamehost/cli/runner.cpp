@@ -37,11 +37,6 @@ std::string Count(std::int64_t n, const char* noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
-int Fail(std::FILE* err, const std::string& line) {
-  std::fprintf(err, "gamehost: %s\n", line.c_str());
-  return ExitBadInput;
-}
-
 // The module file, before anything else is read: "no such file" beats any other complaint.
 bool ModuleFileExists(const std::string& path, std::string& error) {
   struct stat st {};
@@ -222,6 +217,11 @@ bool ParseDecimal(const std::string& text, std::int64_t lo, std::int64_t hi, std
     return false;
   }
   return true;
+}
+
+int Fail(std::FILE* err, const std::string& line) {
+  std::fprintf(err, "gamehost: %s\n", line.c_str());
+  return ExitBadInput;
 }
 
 constexpr char StrictMissesNotice[] =

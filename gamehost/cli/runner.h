@@ -43,6 +43,9 @@ struct RunOptions {
 
 int RunGame(const RunOptions& options, std::FILE* out, std::FILE* err);
 
+// Bad input: the line on err as gamehost says it, and the exit code for it.
+int Fail(std::FILE* err, const std::string& line);
+
 // A host without the stand-ins for the C library (the sanitizer build) says once, on err, that
 // --strict watches the tick budget only; IsStrictMissesNotice tells that line, so that a suite
 // says it once too and no golden holds it.

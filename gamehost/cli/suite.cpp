@@ -32,15 +32,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Result = SuiteRow::Result;
 
-int Fail(std::FILE* err, const std::string& line) {
-  std::fprintf(err, "gamehost: %s\n", line.c_str());
-  return ExitBadInput;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
 struct Scenario {
   std::string path;      // as found: the folder as given, then the path below it
   std::string relative;  // below the folder given, with '/'; the path itself for a file

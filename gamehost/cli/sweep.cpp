@@ -10,6 +10,7 @@
 #include "boundary/escape.h"
 #include "cli/child_process.h"
 #include "cli/golden.h"
+#include "cli/runner.h"
 #include "cli/suite.h"
 #include "cli/sweep_picture.h"
 #include "game/exit_code.h"
@@ -31,15 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Outcome = SweepGame::Outcome;
-
-int Fail(std::FILE* err, const std::string& line) {
-  std::fprintf(err, "gamehost: %s\n", line.c_str());
-  return ExitBadInput;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
 
 // The number that follows `after` in text, or -1.
 std::int64_t NumberAfter(const std::string& text, const std::string& after) {
